@@ -1,0 +1,59 @@
+// The contract between the host bridge and the native commands.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace mirl {
+
+/// Who sent a command: the webview's label and its current address.
+struct Caller {
+  std::string label;
+  std::string uri;
+};
+
+/// A command's answer: the JSON text of its result, or its error string.
+struct CommandResult {
+  bool ok = true;
+  std::string text;  // JSON text when ok, the plain error string otherwise
+
+  static CommandResult value(const nlohmann::json& v) { return {true, v.dump()}; }
+  static CommandResult null() { return {true, "null"}; }
+  static CommandResult error(std::string code) { return {false, std::move(code)}; }
+};
+
+/// Called exactly once per command, from any thread; the bridge hands the
+/// answer back to the page on the main thread.
+using Reply = std::function<void(CommandResult)>;
+
+/// JSON types the bridge checks before a command runs.
+enum class ArgType { Boolean, String, Integer };
+
+struct ArgSpec {
+  const char* name;
+  ArgType type;
+};
+
+/// A command runs on the main thread; asynchronous ones move their work
+/// elsewhere and reply later. `args` holds exactly the checked arguments.
+using Handler = std::function<void(const Caller&, const nlohmann::json& args, Reply)>;
+
+struct CommandSpec {
+  std::string name;
+  std::vector<ArgSpec> args;
+  Handler handler;
+};
+
+/// The application origin is app://localhost (any port, path, query).
+bool is_application_address(const std::string& uri);
+
+/// Label check: the caller is the webview labelled "main".
+inline bool is_main_label(const Caller& c) { return c.label == "main"; }
+
+/// Main-page check: label "main" and an address on the application origin.
+inline bool is_main_page(const Caller& c) { return is_main_label(c) && is_application_address(c.uri); }
+
+}  // namespace mirl

@@ -1,0 +1,183 @@
+// Builds the front end into one folder that the desktop host embeds and any
+// static server can serve as the browser edition.
+import * as esbuild from 'esbuild';
+import { createHash } from 'node:crypto';
+import { copyFileSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { dirname, join, relative, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const webDir = dirname(fileURLToPath(import.meta.url));
+const root = resolve(webDir, '..');
+const out = resolve(process.argv[2] ?? join(root, 'build', 'web'));
+const assets = join(root, 'assets');
+
+const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+const alias = { react: 'preact/compat', 'react-dom': 'preact/compat', 'react/jsx-runtime': 'preact/jsx-runtime' };
+// Both engines the page runs on: the desktop webview and Chromium.
+const target = ['es2022', 'safari16', 'chrome110'];
+const common = {
+  bundle: true,
+  format: 'esm',
+  target,
+  minify: true,
+  legalComments: 'none',
+  alias,
+  jsx: 'automatic',
+  jsxImportSource: 'preact',
+  metafile: true,
+  logLevel: 'warning',
+  absWorkingDir: webDir,
+};
+
+rmSync(out, { recursive: true, force: true });
+mkdirSync(out, { recursive: true });
+
+const bundled = new Set();
+function notePackages(metafile) {
+  for (const input of Object.keys(metafile.inputs)) {
+    const m = input.match(/node_modules\/((?:@[^/]+\/)?[^/]+)/);
+    if (m) bundled.add(m[1]);
+  }
+}
+
+// Workers first: the page learns their file names at build time.
+const workers = await esbuild.build({
+  ...common,
+  entryPoints: { 'chunk-search': 'workers/search.ts', 'chunk-difference': 'workers/difference.ts' },
+  entryNames: '[name]-[hash]',
+  outdir: out,
+});
+notePackages(workers.metafile);
+const workerFile = (name) =>
+  '/' + Object.keys(workers.metafile.outputs).map((p) => p.split('/').pop()).find((f) => f.startsWith(`${name}-`));
+
+const main = await esbuild.build({
+  ...common,
+  entryPoints: { chunk: 'shell/main.ts', 'chunk-export': 'export/chunk.ts', 'chunk-import': 'import/chunk.ts' },
+  entryNames: '[name]-[hash]',
+  chunkNames: 'chunk-[hash]',
+  splitting: true,
+  outdir: out,
+  define: {
+    __MIRL_SEARCH_WORKER__: JSON.stringify(workerFile('chunk-search')),
+    __MIRL_DIFFERENCE_WORKER__: JSON.stringify(workerFile('chunk-difference')),
+  },
+});
+notePackages(main.metafile);
+
+await esbuild.build({
+  ...common,
+  entryPoints: { sw: 'shell/sw.ts' },
+  entryNames: '[name]',
+  outdir: out,
+});
+
+await esbuild.build({
+  ...common,
+  entryPoints: { 'chunk-styles': join(assets, 'styles', 'main.css') },
+  entryNames: '[name]-[hash]',
+  outdir: out,
+  external: ['/*.woff2'],
+});
+
+// Output names in lower case, and every reference to them with it.
+const renames = new Map();
+for (const name of readdirSync(out)) {
+  if (/^chunk-.*\.(js|css)$/.test(name) && name !== name.toLowerCase()) renames.set(name, name.toLowerCase());
+}
+for (const [from, to] of renames) renameSync(join(out, from), join(out, to));
+for (const name of readdirSync(out)) {
+  if (!/\.(js|css)$/.test(name)) continue;
+  let text = readFileSync(join(out, name), 'utf8');
+  let changed = false;
+  for (const [from, to] of renames) {
+    if (text.includes(from)) {
+      text = text.split(from).join(to);
+      changed = true;
+    }
+  }
+  if (changed) writeFileSync(join(out, name), text);
+}
+const lower = (p) => p.split('/').pop().toLowerCase();
+const entryFile = (meta, entry) =>
+  lower(Object.entries(meta.outputs).find(([, o]) => o.entryPoint === entry)[0]);
+const mainFile = entryFile(main.metafile, 'shell/main.ts');
+const styleFile = readdirSync(out).find((f) => f.startsWith('chunk-styles-') && f.endsWith('.css'));
+
+// Fonts, icons and the manifest.
+const fonts = [
+  ['@fontsource-variable/ibm-plex-sans/files/ibm-plex-sans-latin-wght-normal.woff2', 'ibm-plex-sans-latin-400-500.woff2'],
+  ['@fontsource/ibm-plex-serif/files/ibm-plex-serif-latin-400-normal.woff2', 'ibm-plex-serif-latin-400-normal.woff2'],
+  ['@fontsource/ibm-plex-mono/files/ibm-plex-mono-latin-400-normal.woff2', 'ibm-plex-mono-latin-400-normal.woff2'],
+];
+for (const [from, to] of fonts) copyFileSync(join(webDir, 'node_modules', from), join(out, to));
+for (const pkg of ['@fontsource-variable/ibm-plex-sans', '@fontsource/ibm-plex-serif', '@fontsource/ibm-plex-mono']) bundled.add(pkg);
+copyFileSync(join(assets, 'icons', 'icon.svg'), join(out, 'icon.svg'));
+copyFileSync(join(assets, 'icons', 'icon-192.png'), join(out, 'icon-192.png'));
+copyFileSync(join(assets, 'icons', 'icon-512.png'), join(out, 'icon-512.png'));
+copyFileSync(join(assets, 'manifest.webmanifest'), join(out, 'manifest.webmanifest'));
+
+writeFileSync(
+  join(out, 'index.html'),
+  readFileSync(join(assets, 'index.html'), 'utf8')
+    .replaceAll('__MAIN_MODULE__', `/${mainFile}`)
+    .replaceAll('__STYLE_SHEET__', `/${styleFile}`),
+);
+
+// The recovery reader is one self-contained page whose single inline module
+// is admitted by its own policy through the script's hash.
+const reader = await esbuild.build({ ...common, entryPoints: [join(root, 'recovery', 'reader.ts')], write: false });
+notePackages(reader.metafile);
+const readerScript = reader.outputFiles[0].text.trim().replaceAll('</script', '<\\/script');
+const readerHash = `'sha256-${createHash('sha256').update(readerScript, 'utf8').digest('base64')}'`;
+mkdirSync(join(out, 'recovery'), { recursive: true });
+writeFileSync(
+  join(out, 'recovery', 'index.html'),
+  readFileSync(join(root, 'recovery', 'index.html'), 'utf8')
+    .replace('__SCRIPT_HASH__', readerHash)
+    .replace('__SCRIPT__', () => readerScript),
+);
+
+// Notices of what the release really carries.
+let notices = 'MIRL — Atelier d’écriture\nNotices of the open-source components, fonts and texts it carries.\n\n';
+for (const pkg of [...bundled].sort()) {
+  const dir = join(webDir, 'node_modules', pkg);
+  const meta = JSON.parse(readFileSync(join(dir, 'package.json'), 'utf8'));
+  const licenceFile = readdirSync(dir).find((f) => /^(licen[cs]e|copying)/i.test(f));
+  notices += `== ${meta.name} ${meta.version} — ${meta.license ?? 'see below'}\n`;
+  if (licenceFile) notices += readFileSync(join(dir, licenceFile), 'utf8').trim() + '\n';
+  notices += '\n';
+}
+notices += readFileSync(join(assets, 'NOTICES-texts.txt'), 'utf8');
+writeFileSync(join(out, 'THIRD_PARTY_NOTICES.txt'), notices);
+
+// The release manifest, and the id derived from everything it describes.
+const all = [];
+(function walk(dir) {
+  for (const name of readdirSync(dir).sort()) {
+    const full = join(dir, name);
+    if (statSync(full).isDirectory()) walk(full);
+    else all.push('/' + relative(out, full).split('\\').join('/'));
+  }
+})(out);
+const typeOf = (p) =>
+  ({
+    html: 'text/html;charset=utf-8',
+    js: 'text/javascript;charset=utf-8',
+    css: 'text/css;charset=utf-8',
+    woff2: 'font/woff2',
+    svg: 'image/svg+xml',
+    png: 'image/png',
+    webmanifest: 'application/manifest+json',
+    json: 'application/json',
+    txt: 'text/plain;charset=utf-8',
+  })[p.split('.').pop()] ?? 'application/octet-stream';
+const entry = (p) => ({ path: p, sha256: sha256(readFileSync(join(out, p))), type: typeOf(p) });
+const shell = all.filter((p) => !['/sw.js', '/release.json', '/recovery/index.html'].includes(p)).sort().map(entry);
+const worker = entry('/sw.js');
+const readerBytes = readFileSync(join(out, 'recovery', 'index.html'));
+const recoveryReader = { path: '/recovery/index.html', bytes: readerBytes.length, sha256: sha256(readerBytes) };
+const id = sha256(JSON.stringify({ shell, worker, recoveryReader }));
+writeFileSync(join(out, 'release.json'), JSON.stringify({ version: 1, id, assets: shell, worker, recoveryReader }, null, 2) + '\n');
+
+console.log(`front end built: ${all.length + 1} files, release ${id.slice(0, 12)}…`);

@@ -1,0 +1,2 @@
+/** Manuscript import, loaded on demand. */
+export const importExtensions = ['.txt', '.md', '.fountain', '.docx'] as const;

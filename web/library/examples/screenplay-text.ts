@@ -1,0 +1,2 @@
+/** Text of the bundled screenplay example work. */
+export const EXAMPLE_TEXT = '';

@@ -1,0 +1,4 @@
+/** Search worker: answers one request per message. */
+self.addEventListener('message', (event: MessageEvent) => {
+  (self as unknown as Worker).postMessage({ id: (event.data as { id?: unknown })?.id ?? null, results: [] });
+});
