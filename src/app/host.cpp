@@ -309,7 +309,20 @@ void Host::create_window() {
 
 void Host::request_close() {
   if (!view_ || destroying_) return;
-  webkit_web_view_evaluate_javascript(view_, kCloseScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  // A page that cannot even run the close script (still loading, or broken)
+  // holds no handler and nothing to save: the window closes at once rather
+  // than staying open for good.
+  webkit_web_view_evaluate_javascript(
+      view_, kCloseScript, -1, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer self) {
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value) g_object_unref(value);
+        if (!error) return;
+        g_error_free(error);
+        static_cast<Host*>(self)->finish_close({"main", ""});
+      },
+      this);
 }
 
 CommandResult Host::writing_fullscreen(const Caller& caller, bool leave) {

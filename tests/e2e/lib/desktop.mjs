@@ -1,0 +1,186 @@
+// Drives the real desktop host (its test build) under Xvfb through
+// WebKitWebDriver. Everything listens on loopback only.
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
+export const BUILD = join(ROOT, 'build');
+export const TEST_BINARY = join(BUILD, 'mirl-test');
+export const SHOTS = join(BUILD, 'screenshots');
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function freePort() {
+  const server = createServer();
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  const { port } = server.address();
+  await new Promise((r) => server.close(r));
+  return port;
+}
+
+/** Waits until `probe` answers something truthy, or fails after `ms`. */
+export async function until(probe, ms = 15000, what = 'condition') {
+  const end = Date.now() + ms;
+  let last;
+  while (Date.now() < end) {
+    try {
+      last = await probe();
+      if (last) return last;
+    } catch (e) {
+      last = e;
+    }
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}: ${last instanceof Error ? last.message : JSON.stringify(last)}`);
+}
+
+function run(cmd, args, env) {
+  return new Promise((resolvePromise) => {
+    const p = spawn(cmd, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    p.stdout.on('data', (d) => (out += d));
+    p.stderr.on('data', (d) => (out += d));
+    p.on('close', (code) => resolvePromise({ code, out }));
+  });
+}
+
+/** An X display with a window manager, and folders of its own for the app. */
+export async function startDesktop() {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1400x1000x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  });
+  const display = await new Promise((resolveDisplay, reject) => {
+    let text = '';
+    xvfb.stdio[3].on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) resolveDisplay(':' + text.trim());
+    });
+    xvfb.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
+  });
+  const home = mkdtempSync(join(tmpdir(), 'mirl-e2e-'));
+  const env = {
+    ...process.env,
+    DISPLAY: display,
+    HOME: home,
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_CONFIG_HOME: join(home, 'config'),
+    XDG_RUNTIME_DIR: join(home, 'runtime'),
+    NO_AT_BRIDGE: '1',
+    GDK_BACKEND: 'x11',
+  };
+  for (const d of ['data', 'cache', 'config', 'runtime']) mkdirSync(join(home, d), { recursive: true, mode: 0o700 });
+  mkdirSync(join(home, 'config', 'openbox'), { recursive: true });
+  const wm = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
+  await until(async () => (await run('wmctrl', ['-m'], env)).code === 0, 10000, 'the window manager');
+  return {
+    display,
+    env,
+    home,
+    async windows() {
+      const { out } = await run('wmctrl', ['-l'], env);
+      return out.split('\n').filter((l) => l.trim());
+    },
+    /** Asks the window manager to close the window titled MIRL, as its close button does. */
+    async closeWindow() {
+      return (await run('wmctrl', ['-c', 'MIRL'], env)).code === 0;
+    },
+    async stop() {
+      wm.kill();
+      xvfb.kill();
+      await sleep(100);
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
+
+/** The test build launched directly, without WebDriver. */
+export function launchHost(desktop, extraEnv = {}) {
+  const child = spawn(TEST_BINARY, [], { env: { ...desktop.env, ...extraEnv }, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  child.stdout.on('data', (d) => (output += d));
+  child.stderr.on('data', (d) => (output += d));
+  const exited = new Promise((r) => child.on('exit', (code, signal) => r({ code, signal })));
+  return { child, exited, output: () => output };
+}
+
+/** A WebDriver session with the test build as its browser. */
+export async function startSession(desktop, extraEnv = {}) {
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    env: { ...desktop.env, ...extraEnv },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let log = '';
+  driver.stdout.on('data', (d) => (log += d));
+  driver.stderr.on('data', (d) => (log += d));
+  const base = `http://127.0.0.1:${port}`;
+  await until(async () => (await fetch(`${base}/status`)).ok, 10000, 'WebKitWebDriver');
+  const created = await call(base, 'POST', '/session', {
+    capabilities: {
+      alwaysMatch: {
+        'webkitgtk:browserOptions': { binary: TEST_BINARY, args: ['--automation'] },
+      },
+    },
+  });
+  const session = new Session(base, created.sessionId, driver, () => log);
+  await until(async () => (await session.url()).startsWith('app://localhost/'), 15000, 'the page');
+  await until(() => session.execute('return document.documentElement.dataset.booted === "true"'), 15000, 'page boot');
+  return session;
+}
+
+async function call(base, method, path, body) {
+  const res = await fetch(base + path, {
+    method,
+    headers: body ? { 'content-type': 'application/json' } : {},
+    body: body ? JSON.stringify(body) : undefined,
+  });
+  const json = await res.json();
+  if (!res.ok) throw new Error(`${method} ${path}: ${json.value?.error} ${json.value?.message}`);
+  return json.value;
+}
+
+export class Session {
+  constructor(base, id, driver, log) {
+    this.base = base;
+    this.id = id;
+    this.driver = driver;
+    this.log = log;
+  }
+  cmd(method, path, body) {
+    return call(this.base, method, `/session/${this.id}${path}`, body);
+  }
+  url() {
+    return this.cmd('GET', '/url');
+  }
+  execute(script, args = []) {
+    return this.cmd('POST', '/execute/sync', { script, args });
+  }
+  /** Runs an async body; its value (or thrown text) comes back as {ok, value}. */
+  async run(body, args = []) {
+    const script = `const done = arguments[arguments.length - 1];
+      (async (...args) => { ${body} })(...Array.prototype.slice.call(arguments, 0, -1))
+        .then((value) => done({ ok: true, value }), (e) => done({ ok: false, value: typeof e === 'string' ? e : String(e && e.message || e), type: typeof e }));`;
+    return this.cmd('POST', '/execute/async', { script, args });
+  }
+  async screenshot(name) {
+    const png = await this.cmd('GET', '/screenshot');
+    mkdirSync(SHOTS, { recursive: true });
+    const file = join(SHOTS, `${name}.png`);
+    writeFileSync(file, Buffer.from(png, 'base64'));
+    return file;
+  }
+  async stop() {
+    try {
+      await call(this.base, 'DELETE', `/session/${this.id}`);
+    } catch {
+      /* the browser may already be gone */
+    }
+    this.driver.kill();
+    await new Promise((r) => (this.driver.exitCode !== null ? r() : this.driver.on('exit', r)));
+  }
+}
