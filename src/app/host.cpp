@@ -18,6 +18,18 @@
 namespace mirl {
 namespace {
 
+#ifdef MIRL_TEST_BUILD
+// Start-up figures for the benchmark: epoch milliseconds of each milestone.
+bool timing_enabled() { return g_getenv("MIRL_TEST_TIMING") != nullptr; }
+void timing(const char* milestone, double epoch_ms) {
+  if (timing_enabled()) {
+    std::printf("mirl-timing %s %.1f\n", milestone, epoch_ms);
+    std::fflush(stdout);
+  }
+}
+double now_ms() { return static_cast<double>(g_get_real_time()) / 1000.0; }
+#endif
+
 constexpr const char* kStartFailed = "Unable to start the MIRL application";
 
 [[noreturn]] void fatal(const std::string& message) {
@@ -305,6 +317,29 @@ void Host::create_window() {
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   webkit_web_view_load_uri(view_, ("app://localhost/" + ctx_.window.page).c_str());
   gtk_widget_show_all(GTK_WIDGET(window_));
+#ifdef MIRL_TEST_BUILD
+  timing("window-shown", now_ms());
+  if (timing_enabled())
+    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent e, gpointer) {
+                       if (e != WEBKIT_LOAD_COMMITTED) return;
+                       webkit_web_view_call_async_javascript_function(
+                           v,
+                           "return await new Promise((done) => { const look = () => {"
+                           " const m = performance.getEntriesByName('mirl:module')[0];"
+                           " if (m) done(performance.timeOrigin + m.startTime); else setTimeout(look, 5); }; look(); });",
+                           -1, nullptr, nullptr, nullptr, nullptr,
+                           [](GObject* src, GAsyncResult* res, gpointer) {
+                             JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
+                             timing("page-committed", now_ms());
+                             if (value) {
+                               timing("module-running", jsc_value_to_double(value));
+                               g_object_unref(value);
+                             }
+                           },
+                           nullptr);
+                     }),
+                     nullptr);
+#endif
 }
 
 void Host::request_close() {
@@ -392,6 +427,7 @@ void* build_context_thread(void* arg) {
 int run_host(int argc, char** argv) {
   HostOptions options;
 #ifdef MIRL_TEST_BUILD
+  timing("main", now_ms());
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
 #else

@@ -1,6 +1,9 @@
 /** Entry module of the page: shows the opening screen while the workshop starts. */
 import { loadExampleText } from '../library/examples/load';
 
+// Start-up figures read by diagnostics and benchmarks.
+performance.mark('mirl:module');
+
 const OPENING_TEXT = 'Ouverture de l’atelier…';
 
 function showOpening(): void {

@@ -1,0 +1,97 @@
+// Measures process start → page module running, and the resident memory of
+// the host with all its WebKit processes, for the host and for a bare window.
+import { spawn } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { BUILD, TEST_BINARY, sleep, startDesktop, until } from '../tests/e2e/lib/desktop.mjs';
+
+const RUNS = Number(process.env.MIRL_BENCH_RUNS ?? 7);
+
+function descendants(pid) {
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(entry));
+    } catch {
+      /* gone */
+    }
+  }
+  const out = [pid];
+  for (let i = 0; i < out.length; i++) out.push(...(children.get(out[i]) ?? []));
+  return out;
+}
+
+function memoryKiB(pids, field) {
+  let total = 0;
+  for (const pid of pids) {
+    try {
+      const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      total += Number(text.match(new RegExp(`^${field}:\\s+(\\d+)`, 'm'))[1]);
+    } catch {
+      /* gone */
+    }
+  }
+  return total;
+}
+
+async function once(desktop, binary, runIndex) {
+  const env = { ...desktop.env, MIRL_TEST_TIMING: '1' };
+  // A fresh profile for every run: the first start of the app on a machine.
+  env.XDG_DATA_HOME = join(desktop.home, `data-${runIndex}`);
+  env.XDG_CACHE_HOME = join(desktop.home, `cache-${runIndex}`);
+  const started = Date.now();
+  const child = spawn(binary, [], { env, stdio: ['ignore', 'pipe', 'ignore'] });
+  const marks = {};
+  let buf = '';
+  child.stdout.on('data', (d) => {
+    buf += d;
+    for (const m of buf.matchAll(/mirl-timing (\S+) ([\d.-]+)/g)) marks[m[1]] = Number(m[2]);
+  });
+  await until(() => marks['module-running'] !== undefined, 20000, 'the page module');
+  await sleep(1500);
+  const pids = descendants(child.pid);
+  const result = {
+    main: marks.main - started,
+    window: marks['window-shown'] - started,
+    module: marks['module-running'] - started,
+    rss: memoryKiB(pids, 'Rss') / 1024,
+    pss: memoryKiB(pids, 'Pss') / 1024,
+    processes: pids.length,
+  };
+  child.kill();
+  await new Promise((r) => child.on('exit', r));
+  return result;
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const desktop = await startDesktop();
+try {
+  const rows = [];
+  for (const [name, binary] of [
+    ['mirl host', TEST_BINARY],
+    ['minimal WebKitGTK window', join(BUILD, 'bench_minimal_webview')],
+  ]) {
+    const runs = [];
+    for (let i = 0; i < RUNS; i++) runs.push(await once(desktop, binary, `${name.length}-${i}`));
+    rows.push({
+      name,
+      main: median(runs.map((r) => r.main)),
+      window: median(runs.map((r) => r.window)),
+      module: median(runs.map((r) => r.module)),
+      rss: median(runs.map((r) => r.rss)),
+      pss: median(runs.map((r) => r.pss)),
+      processes: runs[0].processes,
+    });
+  }
+  console.log(`host start-up, median of ${RUNS} cold starts (fresh profile each), ms from spawn; memory 1.5 s after the module ran`);
+  console.log('| program | main() | window shown | page module running | RSS MiB (all processes) | PSS MiB | processes |');
+  console.log('|---|---|---|---|---|---|---|');
+  for (const r of rows)
+    console.log(`| ${r.name} | ${r.main.toFixed(0)} | ${r.window.toFixed(0)} | ${r.module.toFixed(0)} | ${r.rss.toFixed(1)} | ${r.pss.toFixed(1)} | ${r.processes} |`);
+} finally {
+  await desktop.stop();
+}
