@@ -1,3 +1,5 @@
 /** Standalone recovery reader page script. */
-const status = document.getElementById('status');
-if (status) status.dataset.ready = 'true';
+const statusLine = document.getElementById('status');
+if (statusLine) statusLine.dataset.ready = 'true';
+
+export {};

@@ -1,0 +1,317 @@
+import * as Y from 'yjs';
+import { readDetails } from './details';
+import { ErrorCode, fail, ModelMessage } from './errors';
+import {
+  chapterTitleKey,
+  episodeSeasonKey,
+  FORMAT_VERSION,
+  KeyPrefix,
+  Limit,
+  POSITION_STEP,
+  ReferenceKey,
+  referencesMap,
+  SceneKey,
+  seasonRankKey,
+  WorkKey,
+  workMap,
+} from './layout';
+import { compareUnits, disambiguate, emptyRecord, isUuid, isValidTitle } from './text';
+import type { ReferenceKind, ReferenceView, SceneView, Series, SeriesKind, WorkView } from './types';
+
+/** The three kinds of reference cards. */
+export const REFERENCE_KINDS: readonly ReferenceKind[] = ['character', 'place', 'note'];
+
+/** Separator between a season title and a chapter title: an em dash between spaces. */
+export const SEASON_SEPARATOR = ' — ';
+
+/** A scene as read, with the map it came from. */
+export interface SceneEntry {
+  readonly view: SceneView;
+  readonly map: Y.Map<unknown>;
+}
+
+/** Series as read, with the stored ranks operations need. */
+export interface SeriesInfo {
+  readonly series: Series;
+  readonly ranks: ReadonlyMap<string, number>;
+}
+
+/**
+ * Everything the operations need from one read of a document: the view and
+ * the shared types behind it. Internal to the model.
+ */
+export interface WorkState {
+  readonly doc: Y.Doc;
+  readonly work: Y.Map<unknown>;
+  readonly chapterArray: Y.Array<unknown>;
+  readonly sceneArray: Y.Array<unknown>;
+  readonly view: WorkView;
+  /** Listed chapter ids. */
+  readonly listed: ReadonlySet<string>;
+  /** Displayed title (no season prefix) of each listed chapter. */
+  readonly displayed: ReadonlyMap<string, string>;
+  /** Scenes by id (first occurrence when a foreign document repeats one). */
+  readonly scenes: ReadonlyMap<string, SceneEntry>;
+  /** Every chapter id named by a scene, trashed ones included. */
+  readonly sceneChapters: ReadonlySet<string>;
+  /** False when two scenes of the document share an id. */
+  readonly sceneIdsUnique: boolean;
+  /** Season ranks as stored (absent reads as 0); empty without a series. */
+  readonly seasonRanks: ReadonlyMap<string, number>;
+}
+
+/** Reads `series-kind`: undefined for a plain work. */
+export function readSeriesKind(work: Y.Map<unknown>): SeriesKind | undefined {
+  if (!work.has(WorkKey.seriesKind)) return undefined;
+  const kind = work.get(WorkKey.seriesKind);
+  if (kind === 'chapters') return undefined;
+  if (kind === 'series' || kind === 'mini-series') return kind;
+  return fail(ErrorCode.invalidSeries);
+}
+
+/**
+ * Reads the seasons of the document as a series of `kind`, and the season of
+ * each of `chapters`. Used for reading and to check dormant seasons before a
+ * series is switched on again.
+ */
+export function readSeries(work: Y.Map<unknown>, kind: SeriesKind, chapters: readonly string[]): SeriesInfo {
+  const found: { id: string; title: string; rank: number }[] = [];
+  for (const key of work.keys()) {
+    if (!key.startsWith(KeyPrefix.seasonTitle)) continue;
+    const id = key.slice(KeyPrefix.seasonTitle.length);
+    const title = work.get(key);
+    const rankKey = seasonRankKey(id);
+    const rank = work.has(rankKey) ? work.get(rankKey) : 0;
+    if (!isUuid(id) || !isValidTitle(title) || typeof rank !== 'number' || !Number.isFinite(rank)) {
+      fail(ErrorCode.invalidSeries);
+    }
+    found.push({ id, title, rank });
+    if (found.length > Limit.seasonsRead) fail(ErrorCode.invalidSeries);
+  }
+  found.sort((a, b) => a.rank - b.rank || compareUnits(a.id, b.id));
+  const titles = disambiguate(found.map((s) => ({ key: s.id, title: s.title })));
+  const ranks = new Map<string, number>();
+  const seasons = found.map((s) => {
+    ranks.set(s.id, s.rank);
+    return { id: s.id, title: titles.get(s.id) as string };
+  });
+  const episodeSeasons = emptyRecord<string>();
+  for (const chapter of chapters) {
+    const key = episodeSeasonKey(chapter);
+    if (!work.has(key)) continue;
+    const season = work.get(key);
+    if (typeof season !== 'string') fail(ErrorCode.invalidSeries);
+    if (ranks.has(season)) episodeSeasons[chapter] = season;
+  }
+  return { series: { kind, seasons, episodeSeasons }, ranks };
+}
+
+/** Listed chapters in order: repeats dropped, then `chapterOrder` applied. */
+function readChapterOrder(work: Y.Map<unknown>, chapterArray: Y.Array<unknown>): { order: string[]; listed: Set<string> } {
+  const listed = new Set<string>();
+  const unique: string[] = [];
+  for (const id of chapterArray.toArray()) {
+    if (typeof id !== 'string') fail(ModelMessage.invalidStructure);
+    if (!listed.has(id)) {
+      listed.add(id);
+      unique.push(id);
+    }
+  }
+  if (!work.has(WorkKey.chapterOrder)) return { order: unique, listed };
+  const stored = work.get(WorkKey.chapterOrder);
+  if (!Array.isArray(stored)) fail(ErrorCode.invalidChapterOrder);
+  const seen = new Set<string>();
+  for (const id of stored) {
+    if (!isValidTitle(id) || seen.has(id)) fail(ErrorCode.invalidChapterOrder);
+    seen.add(id);
+  }
+  // Entries that are no longer chapters are skipped; chapters the order does
+  // not know (added concurrently) follow the ordered ones.
+  const order = (stored as string[]).filter((id) => listed.has(id));
+  const placed = new Set(order);
+  for (const id of unique) if (!placed.has(id)) order.push(id);
+  return { order, listed };
+}
+
+// The 500-card limit binds creation only: concurrent creations on two devices
+// may merge above it, and the work must still read.
+function readReferences(doc: Y.Doc): ReferenceView[] {
+  const cards: ReferenceView[] = [];
+  for (const [id, card] of referencesMap(doc).entries()) {
+    if (!isUuid(id) || !(card instanceof Y.Map)) fail(ErrorCode.invalidReference);
+    const kind = card.get(ReferenceKey.kind);
+    const title = card.get(ReferenceKey.title);
+    const text = card.get(ReferenceKey.text);
+    const archived = card.get(ReferenceKey.archived);
+    if (
+      !REFERENCE_KINDS.includes(kind as ReferenceKind) ||
+      !isValidTitle(title) ||
+      !(text instanceof Y.Text) ||
+      typeof archived !== 'boolean'
+    ) {
+      fail(ErrorCode.invalidReference);
+    }
+    cards.push({ id, kind: kind as ReferenceKind, title, text, archived });
+  }
+  return cards.sort((a, b) => compareUnits(a.id, b.id));
+}
+
+/** Reads a document once, for the view and for the operations' checks. */
+export function readWorkState(doc: Y.Doc): WorkState {
+  const work = workMap(doc);
+  // 1. Details.
+  const details = readDetails(work);
+  // 2. Format and shapes.
+  if (work.get(WorkKey.version) !== FORMAT_VERSION) fail(ModelMessage.unsupportedFormat);
+  const chapterArray = work.get(WorkKey.chapters);
+  const sceneArray = work.get(WorkKey.scenes);
+  const title = work.get(WorkKey.title);
+  if (!(chapterArray instanceof Y.Array) || !(sceneArray instanceof Y.Array) || typeof title !== 'string') {
+    fail(ModelMessage.invalidStructure);
+  }
+  // 3. Chapter order.
+  const { order, listed } = readChapterOrder(work, chapterArray);
+  // 4. Displayed chapter titles.
+  const stored = order.map((id) => {
+    const key = chapterTitleKey(id);
+    if (!work.has(key)) return { key: id, title: id };
+    const t = work.get(key);
+    if (!isValidTitle(t)) fail(ErrorCode.invalidChapterTitle);
+    return { key: id, title: t };
+  });
+  const displayed = disambiguate(stored);
+  const chapterTitles = emptyRecord<string>();
+  for (const [id, t] of displayed) if (t !== id) chapterTitles[id] = t;
+  // 5. Series.
+  const kind = readSeriesKind(work);
+  const info = kind ? readSeries(work, kind, order) : undefined;
+  const series = info?.series;
+  // 6. Regroup by season.
+  let chapters = order;
+  const prefixed = new Map<string, string>();
+  if (series) {
+    const bySeason = new Map<string, string[]>(series.seasons.map((s) => [s.id, []]));
+    const unassigned: string[] = [];
+    for (const id of order) {
+      const season = series.episodeSeasons[id];
+      (season === undefined ? unassigned : (bySeason.get(season) as string[])).push(id);
+    }
+    chapters = [...[...bySeason.values()].flat(), ...unassigned];
+    const seasonTitles = new Map(series.seasons.map((s) => [s.id, s.title]));
+    for (const id of order) {
+      const season = series.episodeSeasons[id];
+      const t = displayed.get(id) as string;
+      prefixed.set(id, season === undefined ? t : seasonTitles.get(season) + SEASON_SEPARATOR + t);
+    }
+  }
+  const chapterLabel = series ? prefixed : displayed;
+  // 7. Cards.
+  const references = readReferences(doc);
+  // 8. Scenes.
+  const scenes = new Map<string, SceneEntry>();
+  const sceneChapters = new Set<string>();
+  const views: SceneView[] = [];
+  let sceneIdsUnique = true;
+  const items = sceneArray.toArray();
+  for (let i = 0; i < items.length; i++) {
+    const map = items[i];
+    if (!(map instanceof Y.Map)) fail(ModelMessage.invalidStructure);
+    const id = map.get(SceneKey.id);
+    const chapter = map.get(SceneKey.chapter);
+    const sceneTitle = map.get(SceneKey.title);
+    const text = map.get(SceneKey.text);
+    if (typeof id !== 'string' || typeof chapter !== 'string' || typeof sceneTitle !== 'string') {
+      fail(ModelMessage.invalidStructure);
+    }
+    if (!(text instanceof Y.Text)) fail(ModelMessage.invalidSceneText);
+    const stored = map.get(SceneKey.position);
+    const position = typeof stored === 'number' && Number.isFinite(stored) ? stored : POSITION_STEP * i;
+    const view: SceneView = {
+      id,
+      chapter,
+      chapterTitle: chapterLabel.get(chapter) ?? unlistedChapterTitle(work, chapter),
+      title: sceneTitle,
+      text,
+      trashed: map.get(SceneKey.trashed) === true,
+      position,
+    };
+    views.push(view);
+    sceneChapters.add(chapter);
+    if (scenes.has(id)) sceneIdsUnique = false;
+    else scenes.set(id, { view, map });
+  }
+  views.sort((a, b) => a.position - b.position || compareUnits(a.id, b.id));
+
+  const view: WorkView = { title, references, chapters, chapterTitles, scenes: views };
+  if (details) view.details = details;
+  if (series) view.series = series;
+  return {
+    doc,
+    work,
+    chapterArray,
+    sceneArray,
+    view,
+    listed,
+    displayed,
+    scenes,
+    sceneChapters,
+    sceneIdsUnique,
+    seasonRanks: info?.ranks ?? new Map(),
+  };
+}
+
+// A trashed scene may name a chapter that is no longer listed: show the
+// title it had, without failing on it.
+function unlistedChapterTitle(work: Y.Map<unknown>, chapter: string): string {
+  const t = work.get(chapterTitleKey(chapter));
+  return isValidTitle(t) ? t : chapter;
+}
+
+/**
+ * Reads the work view of a document; the only way the rest of the system
+ * reads a work. Fails with "Unsupported manuscript format.", "Invalid
+ * manuscript structure.", "Invalid scene text." or a `MIRL_INVALID_*` code.
+ */
+export function readWorkView(doc: Y.Doc): WorkView {
+  return readWorkState(doc).view;
+}
+
+/**
+ * The work's identity: its `id`, or for a document without one the id of the
+ * first entry of `scenes`; `MIRL_WORK_IDENTITY_MISSING` when that is not a UUID.
+ */
+export function workIdentity(doc: Y.Doc): string {
+  const work = workMap(doc);
+  if (work.has(WorkKey.id)) {
+    const id = work.get(WorkKey.id);
+    return isUuid(id) ? id : fail(ErrorCode.identityMissing);
+  }
+  const scenes = work.get(WorkKey.scenes);
+  const first = scenes instanceof Y.Array && scenes.length > 0 ? scenes.get(0) : undefined;
+  const id = first instanceof Y.Map ? first.get(SceneKey.id) : undefined;
+  return isUuid(id) ? id : fail(ErrorCode.identityMissing);
+}
+
+/** The displayed title of a listed chapter of the view (no season prefix). */
+export function chapterDisplayTitle(view: WorkView, chapterId: string): string {
+  return Object.hasOwn(view.chapterTitles, chapterId) ? view.chapterTitles[chapterId] : chapterId;
+}
+
+/**
+ * The displayed title of a listed chapter with its season prefix, as scenes,
+ * the manuscript and the Markdown form show it.
+ */
+export function chapterLabel(view: WorkView, chapterId: string): string {
+  const title = chapterDisplayTitle(view, chapterId);
+  const series = view.series;
+  if (!series || !Object.hasOwn(series.episodeSeasons, chapterId)) return title;
+  const season = series.seasons.find((s) => s.id === series.episodeSeasons[chapterId]);
+  return season ? season.title + SEASON_SEPARATOR + title : title;
+}
+
+/** The next free scene position: the largest position plus 1024 (0 for the first scene). */
+export function nextPosition(view: WorkView): number {
+  let max = -POSITION_STEP;
+  for (const s of view.scenes) if (s.position > max) max = s.position;
+  return max + POSITION_STEP;
+}
