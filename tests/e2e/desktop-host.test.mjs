@@ -1,7 +1,9 @@
 // The desktop host as the page meets it: served assets and policy, the page
 // globals, the bridge, window commands and the close protocol.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { createServer } from 'node:net';
 import { after, before, describe, test } from 'node:test';
 import { BUILD, launchHost, sleep, startDesktop, startSession, until } from './lib/desktop.mjs';
@@ -20,13 +22,17 @@ async function connectionCounter() {
 describe('desktop host', () => {
   let desktop;
   let session;
+  let copyFolder;
   before(async () => {
     desktop = await startDesktop();
-    session = await startSession(desktop);
+    // The test build answers the folder chooser with this folder.
+    copyFolder = mkdtempSync(join(tmpdir(), 'mirl-copies-'));
+    session = await startSession(desktop, { MIRL_TEST_COPY_FOLDER: copyFolder });
   });
   after(async () => {
     await session?.stop();
     await desktop?.stop();
+    if (copyFolder) rmSync(copyFolder, { recursive: true, force: true });
   });
 
   test('serves the page with the rewritten policy and read-only globals', async () => {
@@ -149,6 +155,42 @@ describe('desktop host', () => {
     const r = await session.run(`return await __MIRL_HOST__.invoke('mirl_recovery_reader');`);
     assert.equal(r.ok, true, r.value);
     assert.equal(r.value, readFileSync(`${BUILD}/recovery/index.html`, 'utf8'));
+  });
+
+  test('copies: choose a folder, write both slots, read them back, forget the grant', async () => {
+    const r = await session.run(`
+      const invoke = (c, a) => __MIRL_HOST__.invoke(c, a);
+      const b64url = (bytes) => btoa(String.fromCharCode(...bytes)).replace(/\\+/g, '-').replace(/\\//g, '_').replace(/=+$/, '');
+      const copy = (fill) => { const b = new Uint8Array(64).fill(fill); b.set(new TextEncoder().encode('MIRLPK2\\n')); return b; };
+      const chosen = await invoke('copy_choose');
+      const allowed = await invoke('copy_permission', { id: chosen.id });
+      const a = await invoke('copy_write', { id: chosen.id, requestId: crypto.randomUUID(), slot: 0, ciphertext: b64url(copy(1)) });
+      const b = await invoke('copy_write', { id: chosen.id, requestId: crypto.randomUUID(), slot: 1, ciphertext: b64url(copy(2)) });
+      const cancelled = crypto.randomUUID();
+      await invoke('copy_cancel', { requestId: cancelled });
+      let afterCancel;
+      try { await invoke('copy_write', { id: chosen.id, requestId: cancelled, slot: 1, ciphertext: b64url(copy(3)) }); afterCancel = 'written'; }
+      catch (e) { afterCancel = e; }
+      await invoke('copy_forget', { id: chosen.id });
+      const allowedAfter = await invoke('copy_permission', { id: chosen.id });
+      let refused;
+      try { await invoke('copy_write', { id: chosen.id, requestId: crypto.randomUUID(), slot: 0, ciphertext: b64url(copy(4)) }); refused = 'written'; }
+      catch (e) { refused = e; }
+      return { chosen, allowed, a, b, afterCancel, allowedAfter, refused };`);
+    assert.equal(r.ok, true, r.value);
+    const v = r.value;
+    assert.equal(v.chosen.kind, 'native-directory');
+    assert.equal(v.allowed, true);
+    assert.equal(v.a.bytes, 64);
+    assert.equal(v.afterCancel, 'MIRL_COPY_CANCELLED');
+    assert.equal(v.allowedAfter, false);
+    assert.equal(v.refused, 'MIRL_COPY_PERMISSION');
+    const files = readdirSync(copyFolder).sort();
+    assert.deepEqual(files, [`Mirl-${v.chosen.id}-A.mirl`, `Mirl-${v.chosen.id}-B.mirl`], 'no temporary file is left');
+    const slotB = readFileSync(join(copyFolder, files[1]));
+    assert.equal(slotB.subarray(0, 8).toString('latin1'), 'MIRLPK2\n');
+    assert.ok(slotB.subarray(8).every((x) => x === 2), 'slot B holds the second copy, byte for byte');
+    assert.ok(readFileSync(join(copyFolder, files[0])).subarray(8).every((x) => x === 1));
   });
 
   test('writing_fullscreen enters and leaves', async () => {
