@@ -1,0 +1,50 @@
+export {
+  LEGACY_WORK_DATABASE,
+  LIBRARY_DATABASE,
+  LIBRARY_DATABASE_VERSION,
+  WORK_DATABASE_PREFIX,
+  WORK_DATABASE_VERSION,
+  assertSecureStorage,
+  librarySchema,
+  openDatabase,
+  request,
+  transact,
+  workSchema,
+  type Schema,
+  type TransactionOptions,
+} from './database';
+export {
+  JOURNAL_UPDATE_AAD,
+  catalogAad,
+  copyDestinationAad,
+  receiptAad,
+  seal,
+  sealJson,
+  unseal,
+  unsealJson,
+  versionAad,
+  type SealedEnvelope,
+} from './envelope';
+export { localKey, type SigningPair } from './local-key';
+export { checkVersionRecord, VERSION_KINDS, type VersionKind, type VersionRecord } from './version-record';
+export {
+  ARCHIVE_MAX_BYTES,
+  ARCHIVE_MAX_UPDATES,
+  ARCHIVE_MAX_VERSIONS,
+  checkArchiveData,
+  type ArchiveData,
+  type ArchiveUpdate,
+} from './archive-data';
+export { checkReceiptBytes, checkReceiptId } from './receipt';
+export { eraseWork, openJournal, workDatabaseName, type Journal, type OpenOptions } from './journal';
+export {
+  checkCatalogEntry,
+  checkDetails,
+  EXAMPLE_IDS,
+  type CatalogEntry,
+  type ChannelRecord,
+  type ExampleId,
+  type InitialTitles,
+  type WorkDetails,
+} from './catalog-entry';
+export { openCatalog, openCatalogIn, type Catalog } from './catalog';

@@ -1,0 +1,103 @@
+import { request, transact } from './database';
+
+/** Generates, stores and checks the per-database AES-GCM key and the work's signing pair. */
+
+function checkLocalKey(value: unknown): CryptoKey {
+  if (
+    !(value instanceof CryptoKey) ||
+    value.type !== 'secret' ||
+    value.algorithm.name !== 'AES-GCM' ||
+    (value.algorithm as AesKeyAlgorithm).length !== 256 ||
+    !value.usages.includes('encrypt') ||
+    !value.usages.includes('decrypt')
+  ) {
+    throw new Error('MIRL_LOCAL_KEY_INVALID');
+  }
+  return value;
+}
+
+/**
+ * Returns the database's local key. With `existingOnly` a missing key is `MIRL_LOCAL_KEY_MISSING`;
+ * otherwise a new key is stored unless another opener stored one first, and the stored key wins.
+ * `tombstone` makes the read refuse an erased work database before looking at the key.
+ */
+export async function localKey(database: IDBDatabase, existingOnly: boolean, tombstone: boolean): Promise<CryptoKey> {
+  if (existingOnly) {
+    const stored = await transact(database, ['metadata'], 'readonly', (tx) => request(tx.objectStore('metadata').get('key')), {
+      tombstone,
+    });
+    if (stored === undefined) throw new Error('MIRL_LOCAL_KEY_MISSING');
+    return checkLocalKey(stored);
+  }
+  // Generated outside the transaction so that it never waits on cryptography.
+  const fresh = await crypto.subtle.generateKey({ name: 'AES-GCM', length: 256 }, false, ['encrypt', 'decrypt']);
+  const stored = await transact(
+    database,
+    ['metadata'],
+    'readwrite',
+    async (tx) => {
+      const metadata = tx.objectStore('metadata');
+      const existing = await request(metadata.get('key'));
+      if (existing !== undefined) return existing;
+      await request(metadata.put(fresh, 'key'));
+      return fresh;
+    },
+    // The one write that is not strict: losing a key nobody has used yet loses nothing.
+    { tombstone, relaxed: true },
+  );
+  return checkLocalKey(stored);
+}
+
+/** The work's ECDSA P-256 signing pair as stored under "signer". */
+export interface SigningPair {
+  readonly privateKey: CryptoKey;
+  readonly publicKey: CryptoKey;
+}
+
+const INVALID_SIGNER = 'Invalid signing key pair.';
+
+function isEcdsaP256(key: unknown, type: KeyType, usage: KeyUsage): key is CryptoKey {
+  return (
+    key instanceof CryptoKey &&
+    key.type === type &&
+    key.algorithm.name === 'ECDSA' &&
+    (key.algorithm as EcKeyAlgorithm).namedCurve === 'P-256' &&
+    key.usages.includes(usage)
+  );
+}
+
+export function checkSigningPair(value: unknown): SigningPair {
+  const pair = value as Partial<SigningPair> | null;
+  if (typeof pair !== 'object' || pair === null || !isEcdsaP256(pair.privateKey, 'private', 'sign') || !isEcdsaP256(pair.publicKey, 'public', 'verify')) {
+    throw new Error(INVALID_SIGNER);
+  }
+  return { privateKey: pair.privateKey, publicKey: pair.publicKey };
+}
+
+/** Returns the stored signing pair, storing a new one first when none exists; the first stored pair wins. */
+export async function provisionSigningPair(database: IDBDatabase): Promise<SigningPair> {
+  const fresh = await crypto.subtle.generateKey({ name: 'ECDSA', namedCurve: 'P-256' }, false, ['sign', 'verify']);
+  const candidate: SigningPair = { privateKey: fresh.privateKey, publicKey: fresh.publicKey };
+  const stored = await transact(
+    database,
+    ['metadata'],
+    'readwrite',
+    async (tx) => {
+      const metadata = tx.objectStore('metadata');
+      const existing = await request(metadata.get('signer'));
+      if (existing !== undefined) return existing;
+      await request(metadata.put(candidate, 'signer'));
+      return candidate;
+    },
+    { tombstone: true },
+  );
+  return checkSigningPair(stored);
+}
+
+/** The stored signing public key, or null when no pair was ever made. Never creates one. */
+export async function storedSigningPublicKey(database: IDBDatabase): Promise<CryptoKey | null> {
+  const stored = await transact(database, ['metadata'], 'readonly', (tx) => request(tx.objectStore('metadata').get('signer')), {
+    tombstone: true,
+  });
+  return stored === undefined ? null : checkSigningPair(stored).publicKey;
+}
