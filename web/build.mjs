@@ -74,7 +74,7 @@ await esbuild.build({
 
 await esbuild.build({
   ...common,
-  entryPoints: { 'chunk-styles': join(assets, 'styles', 'main.css') },
+  entryPoints: { 'chunk-styles': join(webDir, 'styles.css') },
   entryNames: '[name]-[hash]',
   outdir: out,
   external: ['/*.woff2'],

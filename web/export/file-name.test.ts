@@ -1,0 +1,25 @@
+import { exportFileName } from './file-name';
+
+test.each([
+  ['La Nuit', 'md', 'La Nuit.md'],
+  ['  \u0085Titre', 'md', 'Titre.md'],
+  ['a/b:c*d?"e"', 'docx', 'a_b_c_d__e_.docx'],
+  ['Fin...', 'md', 'Fin_.md'],
+  ['Fin. ', 'md', 'Fin.md'],
+  ['Un..deux', 'fountain', 'Un_deux.fountain'],
+  ['...', 'md', '_.md'],
+  [' . ', 'md', 'manuscrit.md'],
+  ['', 'html', 'manuscrit.html'],
+  ['x\u0007y', 'md', 'x_y.md'],
+])('%j → %s', (title, ext, expected) => {
+  expect(exportFileName(title, ext)).toBe(expected);
+});
+
+test('long titles keep whole characters within 160 bytes', () => {
+  const name = exportFileName('é'.repeat(200), 'md');
+  expect(new TextEncoder().encode(name).length).toBeLessThanOrEqual(160);
+  expect(name.endsWith('é.md')).toBe(true);
+  const emoji = exportFileName('😀'.repeat(60), 'docx');
+  expect(new TextEncoder().encode(emoji).length).toBeLessThanOrEqual(160);
+  expect(emoji.replace(/\.docx$/, '')).toMatch(/^(😀)+$/u);
+});

@@ -1,0 +1,1 @@
+export { exportFileName } from './file-name';

@@ -1,0 +1,52 @@
+/** The save state of the open work, with a way out when saving fails. */
+import { useState } from 'preact/hooks';
+import type { Writer } from '../writer';
+import { exportFileName } from '../export';
+import { saveFile } from '../files';
+import type { Language } from './preferences';
+import { shellTexts } from './texts';
+
+/** Shows "Enregistré", "Enregistrement…" or the failure with Retry and a Markdown rescue copy. */
+export function SaveIndicator(props: {
+  writer: Writer;
+  title: string;
+  language: Language;
+  showNotice(text: string): void;
+  syncControl?: preact.ComponentChildren;
+}) {
+  const { writer, language } = props;
+  const t = shellTexts(language);
+  const [exporting, setExporting] = useState(false);
+  const state = writer.state;
+  const text = t.saveStates[state];
+
+  const rescue = async () => {
+    if (exporting) return;
+    setExporting(true);
+    try {
+      const ok = await saveFile(writer.export(), 'text/markdown;charset=utf-8', exportFileName(props.title, 'md'));
+      if (!ok) props.showNotice(t.exportFailed);
+    } catch {
+      props.showNotice(t.exportFailed);
+    } finally {
+      setExporting(false);
+    }
+  };
+
+  return (
+    <div class={`save-state ${state}`} role="status" aria-live="polite" title={text}>
+      <span class="save-state-text">{state === 'saved' ? t.saved : text}</span>
+      {props.syncControl}
+      {state === 'failed' && (
+        <>
+          <button type="button" onClick={() => void writer.flush().catch(() => undefined)}>
+            {t.retry}
+          </button>
+          <button type="button" disabled={exporting} onClick={rescue}>
+            {t.exportManuscript}
+          </button>
+        </>
+      )}
+    </div>
+  );
+}
