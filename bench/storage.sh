@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Save latency, journal opening and archive reading in real Chromium.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$ROOT/web"
+npx vitest run --config writer/writer.bench.config.ts
