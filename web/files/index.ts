@@ -1,0 +1,14 @@
+export { saveFile, exportRoute } from './save';
+export type { SaveData } from './save';
+export { transferFile } from './transfer';
+export { downloadBlob } from './download';
+export {
+  ExportCode,
+  EXPORT_CHUNK_BYTES,
+  EXPORT_EXTENSIONS,
+  MAX_EXPORT_BYTES,
+  isExportFileName,
+  isExportMediaType,
+  isExportSize,
+} from './rules';
+export type { ExportCodeValue } from './rules';
