@@ -1,23 +1,19 @@
-/** Entry module of the page: shows the opening screen while the workshop starts. */
-import { loadExampleText } from '../library/examples/load';
+/** Entry module of the page. */
+import { Library } from '../library';
+import { startShell } from './app';
+import { workspaceSlots } from './slots';
 
 // Start-up figures read by diagnostics and benchmarks.
 performance.mark('mirl:module');
 
-const OPENING_TEXT = 'Ouverture de l’atelier…';
-
-function showOpening(): void {
-  const root = document.getElementById('app');
-  if (!root) return;
-  const screen = document.createElement('div');
-  screen.className = 'opening';
-  screen.setAttribute('role', 'status');
-  screen.textContent = OPENING_TEXT;
-  root.replaceChildren(screen);
+const root = document.getElementById('app');
+if (root) {
+  startShell({
+    root,
+    access: {
+      open: (options) => Library.open(options),
+      startupChoices: () => Library.startupChoices(),
+    },
+    slots: workspaceSlots,
+  });
 }
-
-showOpening();
-document.documentElement.dataset.booted = 'true';
-
-// Kept reachable so the on-demand chunks stay part of the release.
-export const onDemand = { loadExampleText, loadExport: () => import('../export/chunk'), loadImport: () => import('../import/chunk') };
