@@ -1,4 +1,5 @@
 /** What each part of the front end draws inside the workspace. */
+import { HistoryPanel } from './history';
 import { LibraryPanel } from './library-panel';
 import type { WorkspaceSlots } from './workspace';
 
@@ -7,6 +8,8 @@ export const workspaceSlots: WorkspaceSlots = {
     switch (id) {
       case 'library':
         return <LibraryPanel library={ctx.library} language={ctx.prefs.language} showNotice={ctx.showNotice} openWork={ctx.openWork} />;
+      case 'timeline':
+        return <HistoryPanel writer={ctx.writer} language={ctx.prefs.language} sceneId={ctx.sceneId} showNotice={ctx.showNotice} />;
       default:
         return null;
     }

@@ -1,0 +1,42 @@
+/** The fullscreen toggle at the top right of the window. */
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { isFullscreen, onFullscreenChange, toggleFullscreen } from './fullscreen';
+import { editorTexts } from './texts';
+import type { EditorLanguage } from './types';
+
+/** Props of {@link FullscreenButton}. */
+export interface FullscreenButtonProps {
+  language: EditorLanguage;
+  /** Closes the open panel; called when the button entered fullscreen. */
+  onEnter?(): void;
+  /** Shows the workspace notice. */
+  showNotice(text: string): void;
+}
+
+/** Enters or leaves fullscreen; follows every change of the fullscreen state. */
+export function FullscreenButton(props: FullscreenButtonProps) {
+  const t = editorTexts[props.language];
+  const [on, setOn] = useState(isFullscreen);
+  const running = useRef(false);
+  useEffect(() => {
+    setOn(isFullscreen());
+    return onFullscreenChange(setOn);
+  }, []);
+  const press = async () => {
+    if (running.current) return;
+    running.current = true;
+    try {
+      if (await toggleFullscreen()) props.onEnter?.();
+    } catch {
+      props.showNotice(t.fullscreenUnavailable);
+    } finally {
+      running.current = false;
+    }
+  };
+  const label = on ? t.leaveFullscreen : t.enterFullscreen;
+  return (
+    <button type="button" class="fullscreen-toggle" aria-label={label} title={label} aria-pressed={on} onClick={press}>
+      {on ? '⤢' : '⛶'}
+    </button>
+  );
+}

@@ -1,0 +1,7 @@
+import { capacityMessage } from '../shell/capacity';
+import type { Language } from '../shell/preferences';
+
+/** The "change" capacity message for a capacity refusal, else `fallback`. */
+export function refusalText(error: unknown, language: Language, fallback: string): string {
+  return capacityMessage(error, language, 'change') ?? fallback;
+}

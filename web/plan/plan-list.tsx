@@ -1,0 +1,419 @@
+/** The plan itself: season groups, chapters, scenes, their actions, moves and the plan's undo. */
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import type * as Y from 'yjs';
+import {
+  addChapter,
+  addScene,
+  addSeason,
+  checkCapacity,
+  renameChapter,
+  renameScene,
+  renameSeason,
+  setEpisodeSeason,
+  setSceneTrashed,
+  workCounts,
+} from '../model';
+import type { PanelContext } from '../shell/workspace';
+import { ActionsMenu, type MenuItem } from './actions-menu';
+import { refusalText } from './failures';
+import { labelName } from './label';
+import { MoveDialog } from './move-dialog';
+import { applyMove, itemKey, type MoveRequest, type PlanItem } from './moves';
+import { planOf, readingOrder, type PlanChapter, type PlanGroup } from './outline';
+import { withCapacityNotice } from './requests';
+import { planTexts } from './texts';
+import { createPlanUndo } from './undo';
+import { Drag, useDrag } from './use-drag';
+
+/** A label with its "+" drawn apart and hidden from assistive technology. */
+function PlusLabel(props: { text: string }) {
+  return (
+    <>
+      {props.text}
+      <span class="plan-plus" aria-hidden="true">
+        {' +'}
+      </span>
+    </>
+  );
+}
+
+// The plan undo lives as long as the panel (and is made again for a new Writer).
+function usePlanUndo(doc: Y.Doc): Y.UndoManager | null {
+  const [undo, setUndo] = useState<Y.UndoManager | null>(null);
+  useEffect(() => {
+    const manager = createPlanUndo(doc);
+    setUndo(manager);
+    return () => manager.destroy();
+  }, [doc]);
+  return undo;
+}
+
+/** The plan of the work in `ctx`. */
+export function PlanList(props: { ctx: PanelContext }) {
+  const { ctx } = props;
+  const { writer, work, prefs } = ctx;
+  const language = prefs.language;
+  const t = planTexts(language);
+  const series = work.series !== undefined;
+  const plan = planOf(work);
+  const number = new Intl.NumberFormat(language);
+  const words = (n: number) => `${number.format(n)}${t.words}`;
+
+  const [menu, setMenu] = useState<string | null>(null);
+  const [moving, setMoving] = useState<PlanItem | null>(null);
+  const [status, setStatus] = useState('');
+  const undo = usePlanUndo(writer.doc);
+  const root = useRef<HTMLDivElement>(null);
+  const focusAfter = useRef<string | null>(null);
+
+  const scroller = () => root.current?.closest<HTMLElement>('.panel-body') ?? null;
+
+  const runMove = useCallback(
+    (request: MoveRequest): string | null => {
+      const revision = writer.changeId;
+      try {
+        applyMove(writer.doc, request);
+      } catch (error) {
+        const text = refusalText(error, language, t.moveFailed);
+        ctx.showNotice(text);
+        return text;
+      }
+      ctx.showNotice('');
+      setStatus(writer.changeId !== revision ? t.moveDone : '');
+      return null;
+    },
+    [writer, language, t, ctx],
+  );
+
+  const drag = useDrag({
+    plan: root,
+    scroller,
+    blocked: () => moving !== null || menu !== null,
+    onDrop: runMove,
+  });
+
+  // Every piece of plan state belongs to one Writer.
+  useEffect(() => {
+    setMenu(null);
+    setMoving(null);
+    setStatus('');
+    drag.reset();
+  }, [writer, drag.reset]);
+
+  // Focus that must wait for the next drawing (after a move reorders the rows).
+  useLayoutEffect(() => {
+    const key = focusAfter.current;
+    if (key === null) return;
+    focusAfter.current = null;
+    root.current?.querySelector<HTMLElement>(`[data-actions="${CSS.escape(key)}"]`)?.focus();
+  });
+
+  const closeMove = () => {
+    if (moving) focusAfter.current = itemKey(moving);
+    setMoving(null);
+  };
+
+  const rename = (item: PlanItem, opener: HTMLElement | null) => {
+    const doc = writer.doc;
+    if (item.kind === 'season') {
+      ctx.requestName({ heading: t.renameSeason, initial: item.title, opener, action: (v) => renameSeason(doc, item.id, v) });
+    } else if (item.kind === 'chapter') {
+      ctx.requestName({
+        heading: series ? t.renameEpisode : t.renameChapter,
+        initial: item.title,
+        opener,
+        action: (v) => renameChapter(doc, item.id, v),
+      });
+    } else {
+      ctx.requestName({
+        heading: t.rename,
+        initial: item.title,
+        opener,
+        action: (v) => {
+          // The model ignores a blank title; refusing it keeps the dialog open.
+          if (v.trim() === '') throw new Error('Choose a scene title.');
+          renameScene(doc, item.id, v);
+        },
+      });
+    }
+  };
+
+  const trash = (id: string) => {
+    try {
+      setSceneTrashed(writer.doc, id, true);
+    } catch (error) {
+      ctx.showNotice(refusalText(error, language, t.keepOneActive));
+      return;
+    }
+    if (id === ctx.sceneId) {
+      const first = readingOrder(writer.work)[0];
+      if (first) ctx.selectScene(first.id);
+    }
+  };
+
+  const changeSeason = (chapterId: string, opener: HTMLElement) => {
+    const seasons = work.series?.seasons ?? [];
+    ctx.requestName({
+      heading: t.moveToSeason,
+      initial: work.series?.episodeSeasons[chapterId] ?? '',
+      options: seasons.map((s) => ({ value: s.id, label: s.title })),
+      optionHeading: t.season,
+      opener,
+      action: (v) => setEpisodeSeason(writer.doc, chapterId, v),
+    });
+  };
+
+  const menuItems = (item: PlanItem): MenuItem[] => {
+    const items: MenuItem[] = [
+      { label: t.move, run: () => setMoving(item) },
+      { label: t.rename, run: (b) => rename(item, b) },
+    ];
+    if (item.kind === 'chapter' && series) items.push({ label: t.moveToSeason, run: (b) => changeSeason(item.id, b) });
+    if (item.kind === 'scene') items.push({ label: t.moveToTrash, run: () => trash(item.id) });
+    return items;
+  };
+
+  const actions = (item: PlanItem, shown: string) => {
+    const key = itemKey(item);
+    return (
+      <ActionsMenu
+        label={`${t.actionsFor} ${shown}`}
+        actionsKey={key}
+        items={menuItems(item)}
+        open={menu === key}
+        onOpenChange={(open) => setMenu(open ? key : null)}
+      />
+    );
+  };
+
+  const renameButton = (item: PlanItem, label: string, shown: string) => (
+    <button
+      type="button"
+      class="plan-rename"
+      aria-label={`${label} ${shown}`}
+      title={`${label} ${shown}`}
+      onClick={(e) => rename(item, e.currentTarget as HTMLElement)}
+    >
+      ✎
+    </button>
+  );
+
+  const moveDialog = (item: PlanItem) =>
+    moving && itemKey(moving) === itemKey(item) ? (
+      <MoveDialog
+        item={moving}
+        work={work}
+        language={language}
+        onClose={closeMove}
+        onMove={(chapter, before) => {
+          const request: MoveRequest = { item: moving, before };
+          if (chapter !== undefined) request.chapter = chapter;
+          const refusal = runMove(request);
+          if (refusal === null) closeMove();
+          return refusal;
+        }}
+      />
+    ) : null;
+
+  const addSceneButton = (chapter: PlanChapter) => (
+    <button
+      type="button"
+      class="plan-add-scene plan-add"
+      aria-label={`${t.sceneAdd} +`}
+      onClick={(e) =>
+        ctx.requestName({
+          heading: `${t.sceneAdd} +`,
+          initial: '',
+          opener: e.currentTarget as HTMLElement,
+          action: withCapacityNotice(ctx, (v) => ctx.selectScene(addScene(writer.doc, chapter.id, v))),
+        })
+      }
+    >
+      <PlusLabel text={t.sceneAdd} />
+    </button>
+  );
+
+  const addChapterButton = (group: PlanGroup) => {
+    const label = series ? t.episodeAdd : t.chapterAdd;
+    return (
+      <button
+        type="button"
+        class="plan-add-chapter plan-add"
+        aria-label={`${label} +`}
+        onClick={(e) =>
+          ctx.requestName({
+            heading: `${label} +`,
+            initial: '',
+            opener: e.currentTarget as HTMLElement,
+            action: withCapacityNotice(ctx, (v) => {
+              const view = writer.work;
+              const counts = workCounts(view);
+              checkCapacity(view, { chapters: counts.chapters + 1, scenes: counts.scenes });
+              addChapter(writer.doc, v, group.id);
+            }),
+          })
+        }
+      >
+        <PlusLabel text={label} />
+      </button>
+    );
+  };
+
+  const sceneRow = (chapter: PlanChapter, scene: PlanChapter['scenes'][number]) => {
+    const item: PlanItem = { kind: 'scene', id: scene.id, title: scene.title, chapter: chapter.id };
+    const shown = labelName(scene.title, 'scene', language);
+    const current = scene.id === ctx.sceneId;
+    const dragged = drag.view?.item.kind === 'scene' && drag.view.item.id === scene.id;
+    return (
+      <li key={scene.id} class={`plan-scene${current ? ' current' : ''}${dragged ? ' plan-drag-source' : ''}`} data-plan-scene={scene.id}>
+        <div class="plan-row">
+          <button
+            type="button"
+            class="plan-title"
+            aria-current={current ? 'true' : undefined}
+            title={shown}
+            onPointerDown={(e) => drag.start(e, item, '')}
+            onClick={() => ctx.selectScene(scene.id)}
+            onDblClick={(e) => rename(item, e.currentTarget as HTMLElement)}
+          >
+            {shown}
+          </button>
+          <span class="plan-words">{words(writer.words(scene.text))}</span>
+          {renameButton(item, t.rename, shown)}
+          {actions(item, shown)}
+        </div>
+        {moveDialog(item)}
+      </li>
+    );
+  };
+
+  const chapterBlock = (group: PlanGroup, chapter: PlanChapter) => {
+    const item: PlanItem = { kind: 'chapter', id: chapter.id, title: chapter.title };
+    const shown = labelName(chapter.title, series ? 'episode' : 'chapter', language);
+    const count = chapter.scenes.reduce((n, s) => n + writer.words(s.text), 0);
+    const dragged = drag.view?.item.kind === 'chapter' && drag.view.item.id === chapter.id;
+    return (
+      <li key={chapter.id} class={`plan-chapter${dragged ? ' plan-drag-source' : ''}`} data-plan-chapter={chapter.id}>
+        <div class="plan-row plan-chapter-row">
+          <button
+            type="button"
+            class="plan-title plan-chapter-title"
+            title={shown}
+            onPointerDown={(e) => drag.start(e, item, group.id ?? '')}
+            onClick={() => {
+              const first = chapter.scenes[0];
+              if (first) ctx.selectScene(first.id);
+            }}
+          >
+            {shown}
+          </button>
+          <span class="plan-words">{words(count)}</span>
+          {renameButton(item, series ? t.renameEpisode : t.renameChapter, shown)}
+          {actions(item, shown)}
+        </div>
+        {moveDialog(item)}
+        <ul class="plan-scenes">{chapter.scenes.map((s) => sceneRow(chapter, s))}</ul>
+        {addSceneButton(chapter)}
+      </li>
+    );
+  };
+
+  const groupBlock = (group: PlanGroup) => {
+    const real = group.id !== null;
+    const item: PlanItem | null = real ? { kind: 'season', id: group.id as string, title: group.title ?? '' } : null;
+    return (
+      <section key={group.id ?? ''} class="plan-group" data-plan-group={group.id ?? ''}>
+        {series && (
+          <div class="plan-row plan-season-row">
+            <h4 class="plan-season-title">{group.title ?? t.unassignedEpisodes}</h4>
+            {item && renameButton(item, t.renameSeason, item.title)}
+            {item && actions(item, item.title)}
+          </div>
+        )}
+        {item && moveDialog(item)}
+        <ul class="plan-chapters">{group.chapters.map((c) => chapterBlock(group, c))}</ul>
+        {(!series || real) && addChapterButton(group)}
+      </section>
+    );
+  };
+
+  const dragging = drag.view !== null;
+  const canUndo = (undo?.undoStack.length ?? 0) > 0;
+
+  return (
+    <div
+      ref={root}
+      class={`plan${dragging ? ' plan-dragging' : ''}`}
+      data-plan-dragging={dragging ? 'true' : undefined}
+      onClickCapture={drag.guardClick}
+    >
+      <button type="button" class="plan-contributions" onClick={() => ctx.openPanel('workContributions')}>
+        {t.workContributions}
+      </button>
+      {canUndo && (
+        <button
+          type="button"
+          class="plan-undo"
+          onClick={() => {
+            try {
+              undo?.undo();
+            } catch (error) {
+              ctx.showNotice(refusalText(error, language, t.moveFailed));
+              return;
+            }
+            ctx.showNotice('');
+            setStatus(t.moveUndone);
+          }}
+        >
+          {t.undoMove}
+        </button>
+      )}
+      <p class="plan-status" role="status">
+        {status}
+      </p>
+      {plan.map(groupBlock)}
+      {series && (
+        <button
+          type="button"
+          class="plan-add-season plan-add"
+          aria-label={`${t.seasonAdd} +`}
+          onClick={(e) =>
+            ctx.requestName({
+              heading: `${t.seasonAdd} +`,
+              initial: '',
+              opener: e.currentTarget as HTMLElement,
+              action: (v) => addSeason(writer.doc, v),
+            })
+          }
+        >
+          <PlusLabel text={t.seasonAdd} />
+        </button>
+      )}
+      {drag.view && (
+        <>
+          <p class="plan-drag-status" role="status">
+            {t.dragging}
+          </p>
+          <div
+            class="plan-drag-label"
+            aria-hidden="true"
+            style={{ left: `${drag.view.x + Drag.labelOffset}px`, top: `${drag.view.y + Drag.labelOffset}px` }}
+          >
+            {drag.view.item.title}
+          </div>
+          {drag.view.target && (
+            <div
+              class="plan-drop-line"
+              aria-hidden="true"
+              style={{
+                top: `${drag.view.target.line.top}px`,
+                left: `${drag.view.target.line.left}px`,
+                width: `${drag.view.target.line.width}px`,
+              }}
+            />
+          )}
+        </>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,27 @@
+import { setSeriesKind, type StructureKind } from '../model';
+import type { Writer } from '../writer';
+
+/** The Writer operations a change of structure kind needs. */
+export type KindWriter = Pick<Writer, 'doc' | 'changeId' | 'checkpoint' | 'flush' | 'state' | 'error'>;
+
+/** Raised when the work or the control changed while the version was kept. */
+export const CHANGED_DURING_STRUCTURE = 'MIRL_CHANGED_DURING_STRUCTURE';
+
+/**
+ * Switches the work's structure kind: keeps a "manual" version first, then
+ * refuses with `MIRL_CHANGED_DURING_STRUCTURE` when the work moved or the
+ * control went away meanwhile, and finally waits for the change to be saved.
+ */
+export async function changeStructureKind(
+  writer: KindWriter,
+  kind: StructureKind,
+  texts: { label: string; firstSeason: string },
+  stillShown: () => boolean,
+): Promise<void> {
+  const revision = writer.changeId;
+  await writer.checkpoint('manual', texts.label);
+  if (!stillShown() || writer.changeId !== revision) throw new Error(CHANGED_DURING_STRUCTURE);
+  setSeriesKind(writer.doc, kind, texts.firstSeason);
+  await writer.flush();
+  if (writer.state !== 'saved') throw writer.error instanceof Error ? writer.error : new Error(String(writer.error));
+}

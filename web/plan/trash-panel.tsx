@@ -1,0 +1,37 @@
+/** The trash panel: trashed scenes in work order, each with its restore button. */
+import { setSceneTrashed } from '../model';
+import type { PanelContext } from '../shell/workspace';
+import { refusalText } from './failures';
+import { trashedScenes } from './outline';
+import { planTexts } from './texts';
+
+/** The content of the `trash` panel. */
+export function TrashPanel(props: { ctx: PanelContext }) {
+  const { ctx } = props;
+  const language = ctx.prefs.language;
+  const t = planTexts(language);
+  const scenes = trashedScenes(ctx.work);
+  const restore = (id: string) => {
+    try {
+      setSceneTrashed(ctx.writer.doc, id, false);
+    } catch (error) {
+      ctx.showNotice(refusalText(error, language, t.keepActiveAndUnique));
+      return;
+    }
+    ctx.selectScene(id);
+    ctx.openPanel(null);
+  };
+  if (scenes.length === 0) return <p class="trash-empty">{t.trashEmpty}</p>;
+  return (
+    <ul class="trash-list">
+      {scenes.map((s) => (
+        <li key={s.id}>
+          <span class="trash-title">{s.title}</span>
+          <button type="button" aria-label={`${t.restore} ${s.title}`} onClick={() => restore(s.id)}>
+            {t.restore}
+          </button>
+        </li>
+      ))}
+    </ul>
+  );
+}
