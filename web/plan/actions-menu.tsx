@@ -1,5 +1,6 @@
 /** The "⋯" button of a plan item and the menu it opens. */
 import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
+import { panelContent } from './content-box';
 import { isVisibleIn, placeMenu } from './placement';
 
 /** One entry of an actions menu; `run` gets the menu's button, to take focus back later. */
@@ -8,9 +9,8 @@ export interface MenuItem {
   run(button: HTMLButtonElement): void;
 }
 
-// The box the menu must stay inside: the panel content when there is one.
 function contentBox(el: Element): Element {
-  return el.closest('.panel-body') ?? el.closest('#work-panel') ?? document.documentElement;
+  return panelContent(el) ?? document.documentElement;
 }
 
 /** The menu, placed in fixed position near its button and kept there on scroll and resize. */

@@ -7,8 +7,6 @@ export { TextLanguageGroup } from './text-language-group';
 export { CHANGED_DURING_STRUCTURE, changeStructureKind } from './structure-kind';
 export type { KindWriter } from './structure-kind';
 export { createPlanUndo } from './undo';
-export { labelName } from './label';
-export type { LabelKind } from './label';
 export { planOf, readingOrder, trashedScenes } from './outline';
 export type { PlanChapter, PlanGroup } from './outline';
 export { applyMove, itemKey } from './moves';

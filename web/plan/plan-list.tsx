@@ -15,8 +15,9 @@ import {
 } from '../model';
 import type { PanelContext } from '../shell/workspace';
 import { ActionsMenu, type MenuItem } from './actions-menu';
+import { panelContent } from './content-box';
 import { refusalText } from './failures';
-import { labelName } from './label';
+import { displayLabel } from '../editor';
 import { MoveDialog } from './move-dialog';
 import { applyMove, itemKey, type MoveRequest, type PlanItem } from './moves';
 import { planOf, readingOrder, type PlanChapter, type PlanGroup } from './outline';
@@ -66,7 +67,7 @@ export function PlanList(props: { ctx: PanelContext }) {
   const root = useRef<HTMLDivElement>(null);
   const focusAfter = useRef<string | null>(null);
 
-  const scroller = () => root.current?.closest<HTMLElement>('.panel-body') ?? null;
+  const scroller = () => (root.current ? panelContent(root.current) : null);
 
   const runMove = useCallback(
     (request: MoveRequest): string | null => {
@@ -261,7 +262,7 @@ export function PlanList(props: { ctx: PanelContext }) {
 
   const sceneRow = (chapter: PlanChapter, scene: PlanChapter['scenes'][number]) => {
     const item: PlanItem = { kind: 'scene', id: scene.id, title: scene.title, chapter: chapter.id };
-    const shown = labelName(scene.title, 'scene', language);
+    const shown = displayLabel(scene.title, 'scene', language);
     const current = scene.id === ctx.sceneId;
     const dragged = drag.view?.item.kind === 'scene' && drag.view.item.id === scene.id;
     return (
@@ -289,7 +290,7 @@ export function PlanList(props: { ctx: PanelContext }) {
 
   const chapterBlock = (group: PlanGroup, chapter: PlanChapter) => {
     const item: PlanItem = { kind: 'chapter', id: chapter.id, title: chapter.title };
-    const shown = labelName(chapter.title, series ? 'episode' : 'chapter', language);
+    const shown = displayLabel(chapter.title, series ? 'episode' : 'chapter', language);
     const count = chapter.scenes.reduce((n, s) => n + writer.words(s.text), 0);
     const dragged = drag.view?.item.kind === 'chapter' && drag.view.item.id === chapter.id;
     return (
@@ -345,7 +346,6 @@ export function PlanList(props: { ctx: PanelContext }) {
       ref={root}
       class={`plan${dragging ? ' plan-dragging' : ''}`}
       data-plan-dragging={dragging ? 'true' : undefined}
-      onClickCapture={drag.guardClick}
     >
       <button type="button" class="plan-contributions" onClick={() => ctx.openPanel('workContributions')}>
         {t.workContributions}

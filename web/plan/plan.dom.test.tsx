@@ -1,6 +1,6 @@
 import { setSceneTrashed } from '../model';
 import { shape, writerWith } from './fixtures';
-import { byLabel, byText, fillAndSubmit, mountWorkspace, step, unmount } from './workspace-fixture';
+import { byLabel, byText, fillAndSubmit, mountWorkspace, step } from './workspace-fixture';
 
 const notice = () => document.querySelector('.notice span')?.textContent ?? '';
 const status = () => document.querySelector('.plan-status')?.textContent ?? '';
@@ -80,6 +80,19 @@ describe('the plan', () => {
     expect(shape(writer)).toEqual(['Un: a', 'Trois: bis']);
   });
 
+  test('an addition over capacity shows the capacity message and keeps the dialog open', async () => {
+    const writer = await writerWith([['Un', ['a']]]);
+    const chapters = writer.doc.getMap('work').get('chapters') as import('yjs').Array<string>;
+    writer.doc.transact(() => chapters.push(Array.from({ length: 1999 }, (_, i) => `c${i}`)));
+    mountWorkspace(writer);
+    await step(() => document.querySelectorAll<HTMLElement>('.plan-add-chapter')[0].click());
+    await fillAndSubmit(nameDialog()!, 'Nouveau');
+    await step(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    expect(notice()).toBe('Ce changement dépasse la capacité de cet ouvrage. Votre manuscrit n’a pas été modifié.');
+    expect(nameDialog()).not.toBeNull();
+    expect(writer.work.chapters.length).toBe(2000);
+  });
+
   test('the move dialog moves a scene, and refuses when its target vanished', async () => {
     const writer = await writerWith([['Un', ['a', 'b']], ['Deux', ['c', 'd']]]);
     mountWorkspace(writer);
@@ -113,7 +126,7 @@ describe('the plan', () => {
     expect(shape(writer)).toEqual(['Un: b', 'Deux: c, d']);
     await step(() => moveDialog()!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true })));
     expect(moveDialog()).toBeNull();
-    expect(document.querySelector('#work-panel')!.hidden).toBe(false);
+    expect(document.querySelector<HTMLElement>('#work-panel')!.hidden).toBe(false);
   });
 
   test('three moves and three undos give back the first order; reopening the plan drops the undo', async () => {
@@ -172,7 +185,7 @@ describe('the plan', () => {
     await key('Escape');
     expect(document.querySelector('.plan-move-menu')).toBeNull();
     expect(document.activeElement).toBe(button);
-    expect(document.querySelector('#work-panel')!.hidden).toBe(false);
+    expect(document.querySelector<HTMLElement>('#work-panel')!.hidden).toBe(false);
     await step(() => button.click());
     await step(() => document.body.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true })));
     expect(document.querySelector('.plan-move-menu')).toBeNull();
@@ -187,7 +200,7 @@ describe('the plan', () => {
     await step(() => byLabel(document, 'Restaurer b').click());
     expect(shape(writer)).toEqual(['Un: a, b']);
     expect(active()).toBe('b');
-    expect(document.querySelector('#work-panel')!.hidden).toBe(true);
+    expect(document.querySelector<HTMLElement>('#work-panel')!.hidden).toBe(true);
   });
 
   test('the work tools and the contributions button open their panels', async () => {
@@ -218,6 +231,6 @@ describe('every scene in the trash', () => {
     await fillAndSubmit(nameDialog()!, 'Reprise');
     expect(shape(writer)).toEqual(['Un: Reprise']);
     expect(active()).toBe('Reprise');
-    expect(document.querySelector('#work-panel')!.hidden).toBe(true);
+    expect(document.querySelector<HTMLElement>('#work-panel')!.hidden).toBe(true);
   });
 });

@@ -47,7 +47,6 @@ const fr = {
   allTrashedNote: 'Leurs textes sont conservés. Restaurez une scène ou commencez-en une nouvelle.',
   openTrash: 'Voir la corbeille',
   createScene: 'Créer une scène',
-  kindWords: { chapter: 'Chapitre', episode: 'Épisode', scene: 'Scène' },
 };
 
 /** The shape every language must give. */
@@ -99,7 +98,6 @@ const en: PlanTexts = {
   allTrashedNote: 'Their text is preserved. Restore a scene or start a new one.',
   openTrash: 'Open the trash',
   createScene: 'Create a scene',
-  kindWords: { chapter: 'Chapter', episode: 'Episode', scene: 'Scene' },
 };
 
 /** Both languages, for tests that compare their keys. */

@@ -142,12 +142,17 @@ export function useDrag(options: {
     [end, retarget, scrollLoop],
   );
 
-  /** Swallows the click that a release right after a drag would also send to the title. */
-  const guardClick = useCallback((e: MouseEvent) => {
-    if (performance.now() - endedAt.current < Drag.clickGuardMs) {
-      e.preventDefault();
-      e.stopPropagation();
-    }
+  // The click a release sends right after a drag must neither press the
+  // title nor, released outside the panel, close it: caught before anyone.
+  useEffect(() => {
+    const guard = (e: MouseEvent) => {
+      if (performance.now() - endedAt.current < Drag.clickGuardMs) {
+        e.preventDefault();
+        e.stopPropagation();
+      }
+    };
+    window.addEventListener('click', guard, true);
+    return () => window.removeEventListener('click', guard, true);
   }, []);
 
   const reset = useCallback(() => {
@@ -159,5 +164,5 @@ export function useDrag(options: {
 
   useEffect(() => reset, [reset]);
 
-  return { view, start, guardClick, reset };
+  return { view, start, reset };
 }

@@ -29,12 +29,21 @@ export const planSlots: WorkspaceSlots = {
   writing: (ctx) => (ctx.scene ? <p class="active-scene">{ctx.scene.title}</p> : <AllScenesTrashed ctx={ctx} />),
 };
 
+let mounted: HTMLElement | null = null;
+
 /** Draws a workspace on `writer` with `panel` open; answers the container. */
-export function mountWorkspace(writer: Writer, panel: PanelId | null = 'plan', language: Language = 'fr'): HTMLElement {
+export function mountWorkspace(
+  writer: Writer,
+  panel: PanelId | null = 'plan',
+  language: Language = 'fr',
+  slots: WorkspaceSlots = planSlots,
+): HTMLElement {
+  if (mounted) unmount(mounted);
   showNotice('');
   document.body.innerHTML = '';
   const host = document.createElement('div');
   document.body.append(host);
+  mounted = host;
   act(() => {
     render(
       <Workspace
@@ -42,7 +51,7 @@ export function mountWorkspace(writer: Writer, panel: PanelId | null = 'plan', l
         writer={writer}
         prefs={{ ...DEFAULT_PREFERENCES, language }}
         setPrefs={() => undefined}
-        slots={planSlots}
+        slots={slots}
         initialPanel={panel}
         openWork={async () => undefined}
       />,

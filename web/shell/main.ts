@@ -1,12 +1,16 @@
 /** Entry module of the page. */
+import { installFullscreenKeys } from '../editor';
 import { Library } from '../library';
 import { startShell } from './app';
+import { isPackaged } from './packaged';
 import { workspaceSlots } from './slots';
 
 // Start-up figures read by diagnostics and benchmarks.
 performance.mark('mirl:module');
 
 const root = document.getElementById('app');
+// The fullscreen keys work from the first screen on, inside the desktop host.
+if (isPackaged()) installFullscreenKeys();
 if (root) {
   startShell({
     root,

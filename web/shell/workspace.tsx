@@ -2,6 +2,8 @@
 import type { ComponentChildren } from 'preact';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { renameWork, type SceneView, type WorkView } from '../model';
+import type { EditorView } from '@codemirror/view';
+import { useSession, type SessionControl } from '../editor';
 import type { Writer } from '../writer';
 import type { LibraryLike } from './library-contract';
 import { NameDialog, type NameRequest } from './name-dialog';
@@ -23,6 +25,8 @@ export interface WorkspaceSlots {
   writing?(ctx: WritingContext): ComponentChildren;
   /** Controls of the rail before the library button (undo and redo). */
   railStart?(ctx: WritingContext): ComponentChildren;
+  /** Controls at the end of the top chrome (fullscreen). */
+  chromeEnd?(ctx: WritingContext): ComponentChildren;
 }
 
 /** Handed to panel contents. */
@@ -38,13 +42,19 @@ export interface PanelContext {
   showNotice(text: string): void;
   /** Opens another work, then its plan. */
   openWork(id: string): Promise<void>;
+  /** The writing session of this workspace (counter and goal). */
+  session: SessionControl;
+  /** Words of the active manuscript. */
+  words: number;
 }
 
 /** Handed to the writing area. */
 export interface WritingContext extends PanelContext {
   scene: SceneView | null;
   scenes: SceneView[];
-  registerEditor(focus: (() => void) | null): void;
+  /** The live manuscript editor, when one is shown. */
+  view: EditorView | null;
+  setView(view: EditorView | null): void;
 }
 
 /** The active scenes in reading order: chapters in order, then positions. */
@@ -137,7 +147,9 @@ export function Workspace(props: {
   const rootRef = useRef<HTMLDivElement>(null);
   const panelRef = useRef<HTMLElement>(null);
   const writingRef = useRef<HTMLElement>(null);
-  const editorFocus = useRef<(() => void) | null>(null);
+  const [view, setView] = useState<EditorView | null>(null);
+  const viewRef = useRef<EditorView | null>(null);
+  viewRef.current = view;
   const pointerDown = useRef<{ x: number; y: number } | null>(null);
 
   // A scene that went to the trash or vanished gives way to the first active one.
@@ -147,7 +159,7 @@ export function Workspace(props: {
   }, [scene, sceneId]);
 
   const focusAfterClose = useCallback(() => {
-    if (editorFocus.current) editorFocus.current();
+    if (viewRef.current) viewRef.current.focus();
     else rootRef.current?.querySelector<HTMLElement>('.rail-work')?.focus();
   }, []);
 
@@ -264,6 +276,9 @@ export function Workspace(props: {
     return () => el.removeEventListener('input', onInput, true);
   }, [panel]);
 
+  const wordCount = scenes.reduce((n, s) => n + writer.words(s.text), 0);
+  const session = useSession(wordCount);
+
   const requestName = useCallback((request: NameRequest) => setNameRequest({ ...request, opener: request.opener ?? (document.activeElement as HTMLElement | null) }), []);
 
   if (!work) return <div class="atelier atelier-unreadable" role="alert">{t.genericError}</div>;
@@ -279,17 +294,19 @@ export function Workspace(props: {
     requestName,
     showNotice,
     openWork: props.openWork,
+    session,
+    words: wordCount,
   };
   const writingCtx: WritingContext = {
     ...ctx,
     scene,
     scenes,
-    registerEditor: (focus) => (editorFocus.current = focus),
+    view,
+    setView,
   };
 
   const family = panel ? PANELS[panel].family : null;
   const authorOrLibrary = family === 'library' || family === 'author';
-  const wordCount = scenes.reduce((n, s) => n + writer.words(s.text), 0);
   const numberFormat = new Intl.NumberFormat(language);
 
   const openWebsite = async (e: MouseEvent) => {
@@ -427,6 +444,7 @@ export function Workspace(props: {
       <main class="writing-area" ref={writingRef}>
         <div class="top-chrome">
           <span class="work-title">{authorOrLibrary ? '' : work.title}</span>
+          {slots.chromeEnd?.(writingCtx)}
         </div>
         {slots.writing?.(writingCtx)}
       </main>
