@@ -36,7 +36,9 @@ export function FullscreenButton(props: FullscreenButtonProps) {
   const label = on ? t.leaveFullscreen : t.enterFullscreen;
   return (
     <button type="button" class="fullscreen-toggle" aria-label={label} title={label} aria-pressed={on} onClick={press}>
-      {on ? '⤢' : '⛶'}
+      <svg viewBox="0 0 16 16" width="16" height="16" aria-hidden="true" fill="none" stroke="currentColor" stroke-width="1.5">
+        {on ? <path d="M6 2v4H2M10 2v4h4M6 14v-4H2M10 14v-4h4" /> : <path d="M2 6V2h4M14 6V2h-4M2 10v4h4M14 10v4h-4" />}
+      </svg>
     </button>
   );
 }

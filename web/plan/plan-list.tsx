@@ -1,11 +1,12 @@
 /** The plan itself: season groups, chapters, scenes, their actions, moves and the plan's undo. */
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type * as Y from 'yjs';
 import {
   addChapter,
   addScene,
   addSeason,
   checkCapacity,
+  ModelMessage,
   renameChapter,
   renameScene,
   renameSeason,
@@ -13,11 +14,11 @@ import {
   setSceneTrashed,
   workCounts,
 } from '../model';
+import { displayLabel } from '../editor';
 import type { PanelContext } from '../shell/workspace';
 import { ActionsMenu, type MenuItem } from './actions-menu';
 import { panelContent } from './content-box';
 import { refusalText } from './failures';
-import { displayLabel } from '../editor';
 import { MoveDialog } from './move-dialog';
 import { applyMove, itemKey, type MoveRequest, type PlanItem } from './moves';
 import { planOf, readingOrder, type PlanChapter, type PlanGroup } from './outline';
@@ -69,22 +70,20 @@ export function PlanList(props: { ctx: PanelContext }) {
 
   const scroller = () => (root.current ? panelContent(root.current) : null);
 
-  const runMove = useCallback(
-    (request: MoveRequest): string | null => {
-      const revision = writer.changeId;
-      try {
-        applyMove(writer.doc, request);
-      } catch (error) {
-        const text = refusalText(error, language, t.moveFailed);
-        ctx.showNotice(text);
-        return text;
-      }
-      ctx.showNotice('');
-      setStatus(writer.changeId !== revision ? t.moveDone : '');
-      return null;
-    },
-    [writer, language, t, ctx],
-  );
+  // Shared by the move dialog and drag and drop: same move, same messages.
+  const runMove = (request: MoveRequest): string | null => {
+    const revision = writer.changeId;
+    try {
+      applyMove(writer.doc, request);
+    } catch (error) {
+      const text = refusalText(error, language, t.moveFailed);
+      ctx.showNotice(text);
+      return text;
+    }
+    ctx.showNotice('');
+    setStatus(writer.changeId !== revision ? t.moveDone : '');
+    return null;
+  };
 
   const drag = useDrag({
     plan: root,
@@ -132,7 +131,7 @@ export function PlanList(props: { ctx: PanelContext }) {
         opener,
         action: (v) => {
           // The model ignores a blank title; refusing it keeps the dialog open.
-          if (v.trim() === '') throw new Error('Choose a scene title.');
+          if (v.trim() === '') throw new Error(ModelMessage.chooseSceneTitle);
           renameScene(doc, item.id, v);
         },
       });

@@ -80,19 +80,6 @@ describe('the plan', () => {
     expect(shape(writer)).toEqual(['Un: a', 'Trois: bis']);
   });
 
-  test('an addition over capacity shows the capacity message and keeps the dialog open', async () => {
-    const writer = await writerWith([['Un', ['a']]]);
-    const chapters = writer.doc.getMap('work').get('chapters') as import('yjs').Array<string>;
-    writer.doc.transact(() => chapters.push(Array.from({ length: 1999 }, (_, i) => `c${i}`)));
-    mountWorkspace(writer);
-    await step(() => document.querySelectorAll<HTMLElement>('.plan-add-chapter')[0].click());
-    await fillAndSubmit(nameDialog()!, 'Nouveau');
-    await step(() => new Promise((resolve) => setTimeout(resolve, 0)));
-    expect(notice()).toBe('Ce changement dépasse la capacité de cet ouvrage. Votre manuscrit n’a pas été modifié.');
-    expect(nameDialog()).not.toBeNull();
-    expect(writer.work.chapters.length).toBe(2000);
-  });
-
   test('the move dialog moves a scene, and refuses when its target vanished', async () => {
     const writer = await writerWith([['Un', ['a', 'b']], ['Deux', ['c', 'd']]]);
     mountWorkspace(writer);

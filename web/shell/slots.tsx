@@ -1,8 +1,18 @@
 /** What each part of the front end draws inside the workspace. */
-import { FullscreenButton, LocationBar, ManuscriptPage, SessionCounter, SessionPanel, UndoRedo } from '../editor';
+import { FullscreenButton, LocationBar, ManuscriptEditor, ManuscriptPage, SessionCounter, SessionPanel, UndoRedo } from '../editor';
+import { AllScenesTrashed, PlanPanel, StructureKindGroup, TextLanguageGroup, TrashPanel } from '../plan';
+import { ReferencesPanel } from '../references';
 import { HistoryPanel } from './history';
 import { LibraryPanel } from './library-panel';
 import type { WorkspaceSlots } from './workspace';
+
+// The card editor keys its remembered selection by a per-text id.
+const cardKeys = new WeakMap<object, string>();
+function cardKey(text: object): string {
+  let key = cardKeys.get(text);
+  if (!key) cardKeys.set(text, (key = `card-${crypto.randomUUID()}`));
+  return key;
+}
 
 export const workspaceSlots: WorkspaceSlots = {
   panel(id, ctx) {
@@ -12,6 +22,37 @@ export const workspaceSlots: WorkspaceSlots = {
         return <LibraryPanel library={ctx.library} language={language} showNotice={ctx.showNotice} openWork={ctx.openWork} />;
       case 'timeline':
         return <HistoryPanel writer={ctx.writer} language={language} sceneId={ctx.sceneId} showNotice={ctx.showNotice} />;
+      case 'plan':
+        return <PlanPanel ctx={ctx} />;
+      case 'trash':
+        return <TrashPanel ctx={ctx} />;
+      case 'details':
+        return (
+          <>
+            <StructureKindGroup ctx={ctx} />
+            <TextLanguageGroup ctx={ctx} />
+          </>
+        );
+      case 'references':
+        return (
+          <ReferencesPanel
+            ctx={ctx}
+            onCardEditor={(undoManager) => ctx.setCard({ undoManager })}
+            editor={(card) => (
+              <ManuscriptEditor
+                sceneId={cardKey(card.text)}
+                text={card.text}
+                undoManager={card.undoManager}
+                focus="all"
+                format="prose"
+                label={card.label}
+                language={null}
+                awareness={null}
+                onView={(view) => ctx.setCard({ view })}
+              />
+            )}
+          />
+        );
       case 'session':
         return <SessionPanel session={ctx.session} words={ctx.words} language={language} scenes={ctx.work.scenes.filter((s) => !s.trashed).length} />;
       default:
@@ -19,8 +60,14 @@ export const workspaceSlots: WorkspaceSlots = {
     }
   },
   railStart(ctx) {
+    // While a card is being edited, undo and redo act on it.
+    const onCard = ctx.card.view && ctx.card.undoManager;
     return (
-      <UndoRedo view={ctx.view} undoManager={ctx.scene ? ctx.writer.undoFor(ctx.scene.text) : null} language={ctx.prefs.language} />
+      <UndoRedo
+        view={onCard ? ctx.card.view : ctx.view}
+        undoManager={onCard ? ctx.card.undoManager : ctx.scene ? ctx.writer.undoFor(ctx.scene.text) : null}
+        language={ctx.prefs.language}
+      />
     );
   },
   chromeEnd(ctx) {
@@ -28,7 +75,7 @@ export const workspaceSlots: WorkspaceSlots = {
   },
   writing(ctx) {
     const { scene, prefs } = ctx;
-    if (!scene) return null;
+    if (!scene) return <AllScenesTrashed ctx={ctx} />;
     return (
       <>
         <ManuscriptPage

@@ -3,7 +3,8 @@ import type { ComponentChildren } from 'preact';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { renameWork, type SceneView, type WorkView } from '../model';
 import type { EditorView } from '@codemirror/view';
-import { useSession, type SessionControl } from '../editor';
+import type * as Y from 'yjs';
+import { liveCount, useSession, workWordCount, type SessionControl } from '../editor';
 import type { Writer } from '../writer';
 import type { LibraryLike } from './library-contract';
 import { NameDialog, type NameRequest } from './name-dialog';
@@ -46,6 +47,8 @@ export interface PanelContext {
   session: SessionControl;
   /** Words of the active manuscript. */
   words: number;
+  card: CardTarget;
+  setCard(update: Partial<CardTarget>): void;
 }
 
 /** Handed to the writing area. */
@@ -55,6 +58,12 @@ export interface WritingContext extends PanelContext {
   /** The live manuscript editor, when one is shown. */
   view: EditorView | null;
   setView(view: EditorView | null): void;
+}
+
+/** The card being edited in the references panel, the rail's undo target meanwhile. */
+export interface CardTarget {
+  view: EditorView | null;
+  undoManager: Y.UndoManager | null;
 }
 
 /** The active scenes in reading order: chapters in order, then positions. */
@@ -148,6 +157,8 @@ export function Workspace(props: {
   const panelRef = useRef<HTMLElement>(null);
   const writingRef = useRef<HTMLElement>(null);
   const [view, setView] = useState<EditorView | null>(null);
+  const [card, setCardState] = useState<CardTarget>({ view: null, undoManager: null });
+  const setCard = useCallback((update: Partial<CardTarget>) => setCardState((c) => ({ ...c, ...update })), []);
   const viewRef = useRef<EditorView | null>(null);
   viewRef.current = view;
   const pointerDown = useRef<{ x: number; y: number } | null>(null);
@@ -276,7 +287,8 @@ export function Workspace(props: {
     return () => el.removeEventListener('input', onInput, true);
   }, [panel]);
 
-  const wordCount = scenes.reduce((n, s) => n + writer.words(s.text), 0);
+  // The open scene counts from the editor's running count, the others from the Writer's cache.
+  const wordCount = work ? workWordCount(work.scenes, (text) => writer.words(text), liveCount(view)) : 0;
   const session = useSession(wordCount);
 
   const requestName = useCallback((request: NameRequest) => setNameRequest({ ...request, opener: request.opener ?? (document.activeElement as HTMLElement | null) }), []);
@@ -296,6 +308,8 @@ export function Workspace(props: {
     openWork: props.openWork,
     session,
     words: wordCount,
+    card,
+    setCard,
   };
   const writingCtx: WritingContext = {
     ...ctx,

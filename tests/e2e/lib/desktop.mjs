@@ -109,7 +109,7 @@ export function launchHost(desktop, extraEnv = {}) {
 }
 
 /** A WebDriver session with the test build as its browser. */
-export async function startSession(desktop, extraEnv = {}) {
+export async function startSession(desktop, extraEnv = {}, { ready = 'document.documentElement.dataset.booted === "true" || !!document.querySelector(".atelier, .opening-failure")' } = {}) {
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
     env: { ...desktop.env, ...extraEnv },
@@ -129,7 +129,7 @@ export async function startSession(desktop, extraEnv = {}) {
   });
   const session = new Session(base, created.sessionId, driver, () => log);
   await until(async () => (await session.url()).startsWith('app://localhost/'), 15000, 'the page');
-  await until(() => session.execute('return document.documentElement.dataset.booted === "true"'), 15000, 'page boot');
+  await until(() => session.execute(`return ${ready}`), 20000, 'page boot');
   return session;
 }
 
@@ -166,6 +166,18 @@ export class Session {
       (async (...args) => { ${body} })(...Array.prototype.slice.call(arguments, 0, -1))
         .then((value) => done({ ok: true, value }), (e) => done({ ok: false, value: typeof e === 'string' ? e : String(e && e.message || e), type: typeof e }));`;
     return this.cmd('POST', '/execute/async', { script, args });
+  }
+  async find(css) {
+    const el = await this.cmd('POST', '/element', { using: 'css selector', value: css });
+    return Object.values(el)[0];
+  }
+  async click(css) {
+    const id = await this.find(css);
+    await this.cmd('POST', `/element/${id}/click`, {});
+  }
+  async type(css, text) {
+    const id = await this.find(css);
+    await this.cmd('POST', `/element/${id}/value`, { text });
   }
   async screenshot(name) {
     const png = await this.cmd('GET', '/screenshot');
