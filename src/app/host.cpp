@@ -337,6 +337,21 @@ void Host::create_window() {
                              }
                            },
                            nullptr);
+                       // The workspace drawn with a scene open in its editor.
+                       webkit_web_view_call_async_javascript_function(
+                           v,
+                           "return await new Promise((done) => { const look = () => {"
+                           " if (document.querySelector('.atelier .cm-content')) done(performance.timeOrigin + performance.now());"
+                           " else setTimeout(look, 5); }; look(); });",
+                           -1, nullptr, nullptr, nullptr, nullptr,
+                           [](GObject* src, GAsyncResult* res, gpointer) {
+                             JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
+                             if (value) {
+                               timing("workspace-drawn", jsc_value_to_double(value));
+                               g_object_unref(value);
+                             }
+                           },
+                           nullptr);
                      }),
                      nullptr);
 #endif

@@ -43,6 +43,31 @@ describe('browser edition workspace', () => {
     assert.match(await page.locator('.cm-content').innerText(), /La marée montait sans bruit\./);
   });
 
+  test('keep a moment, change the text, restore the scene', async () => {
+    await page.click('.rail-work');
+    await page.click('.panel-tabs [role=tab]:has-text("Historique")');
+    await page.click('.keep-moment');
+    await page.waitForSelector('.version-item', { timeout: 10000 });
+    await page.click('.cm-content');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type(' Puis tout changea.');
+    await page.waitForFunction(() => document.querySelector('.save-state')?.classList.contains('saved') &&
+      document.querySelector('.cm-content')?.innerText.includes('Puis tout changea'), null, { timeout: 10000 });
+    if (!(await page.locator('.history-panel').isVisible())) {
+      await page.click('.rail-work');
+      await page.click('.panel-tabs [role=tab]:has-text("Historique")');
+    }
+    // The newest kept moment is first.
+    await page.click('.version-item >> nth=0');
+    await page.waitForSelector('.version-reading .restore-button', { timeout: 10000 });
+    await screenshot(page, 'browser-history-fr');
+    await page.click('.version-scene .restore-button');
+    await page.click('.version-confirm .restore-confirm');
+    await page.waitForFunction(() => !document.querySelector('.cm-content')?.innerText.includes('Puis tout changea'), null, { timeout: 10000 });
+    assert.match(await page.locator('.cm-content').innerText(), /La marée montait sans bruit\./);
+    await page.waitForFunction(() => document.querySelector('.save-state')?.classList.contains('saved'), null, { timeout: 10000 });
+  });
+
   test('a second tab of the same profile shows the locked failure screen', async () => {
     const second = await context.newPage();
     await second.goto(edition.url + '/');

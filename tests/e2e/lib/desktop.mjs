@@ -119,18 +119,29 @@ export async function startSession(desktop, extraEnv = {}, { ready = 'document.d
   driver.stdout.on('data', (d) => (log += d));
   driver.stderr.on('data', (d) => (log += d));
   const base = `http://127.0.0.1:${port}`;
-  await until(async () => (await fetch(`${base}/status`)).ok, 10000, 'WebKitWebDriver');
-  const created = await call(base, 'POST', '/session', {
-    capabilities: {
-      alwaysMatch: {
-        'webkitgtk:browserOptions': { binary: TEST_BINARY, args: ['--automation'] },
+  try {
+    await until(async () => (await fetch(`${base}/status`)).ok, 10000, 'WebKitWebDriver');
+    const created = await call(base, 'POST', '/session', {
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': { binary: TEST_BINARY, args: ['--automation'] },
+        },
       },
-    },
-  });
-  const session = new Session(base, created.sessionId, driver, () => log);
-  await until(async () => (await session.url()).startsWith('app://localhost/'), 15000, 'the page');
-  await until(() => session.execute(`return ${ready}`), 20000, 'page boot');
-  return session;
+    });
+    const session = new Session(base, created.sessionId, driver, () => log);
+    try {
+      await until(async () => (await session.url()).startsWith('app://localhost/'), 15000, 'the page');
+      await until(() => session.execute(`return ${ready}`), 20000, 'page boot');
+    } catch (e) {
+      await session.stop();
+      throw e;
+    }
+    return session;
+  } catch (e) {
+    // A failed start must not leave the driver (and the test run) hanging.
+    driver.kill();
+    throw e;
+  }
 }
 
 async function call(base, method, path, body) {
