@@ -72,7 +72,7 @@ try {
   await session.type('.create-work input', 'Banc d’essai');
   await session.execute(`document.querySelector('.create-work button[type=submit]').click(); return null;`);
   await until(() => session.execute('return document.querySelector(".rail-work")?.getAttribute("aria-label")?.includes("Banc")'), 20000, 'new work');
-  await until(() => session.execute(ready), 20000, 'editor');
+  await until(() => session.execute(`return ${ready}`), 20000, 'editor');
   const filled = await session.run(`
     const content = document.querySelector('.cm-content'); content.focus();
     const para = 'La mer montait lentement sur la grève, et personne ne savait encore pourquoi. ';
