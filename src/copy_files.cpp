@@ -100,19 +100,6 @@ std::optional<int> slot_arg(const nlohmann::json& args) {
 
 // ---- file helpers --------------------------------------------------------
 
-bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 struct Sha256 {
   GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
   ~Sha256() { g_checksum_free(sum); }

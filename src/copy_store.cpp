@@ -24,20 +24,21 @@ constexpr const char* kGrantsFolder = "copy-grants-v1";
 
 std::string grant_file_name(std::string_view id) { return std::string(id) + ".json"; }
 
-bool write_all(int fd, const char* data, std::size_t size) {
+}  // namespace
+
+bool write_all(int fd, const void* data, std::size_t size) {
+  const auto* p = static_cast<const unsigned char*>(data);
   while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
+    ssize_t n = ::write(fd, p, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    data += n;
+    p += n;
     size -= static_cast<std::size_t>(n);
   }
   return true;
 }
-
-}  // namespace
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& o) noexcept {
   if (this != &o) {

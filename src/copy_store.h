@@ -70,6 +70,9 @@ class UniqueFd {
   int fd_ = -1;
 };
 
+/// Writes every byte, retrying short and interrupted writes.
+bool write_all(int fd, const void* data, std::size_t size);
+
 /// Grant identifiers: exactly 64 lower-case hexadecimal digits.
 bool is_grant_id(std::string_view text);
 

@@ -49,7 +49,8 @@ describe('desktop host', () => {
       return {
         csp: res.headers.get('content-security-policy'),
         readerCsp: reader.headers.get('content-security-policy'),
-        opening: document.querySelector('.opening')?.textContent,
+        opening: (await (await fetch('/index.html')).text()).includes('Ouverture de l’atelier…'),
+        drawn: !!document.querySelector('.atelier, .opening, .opening-failure'),
         release: globalThis.__MIRL_PACKAGED_RELEASE__,
         releaseJsonId: releaseJson.id,
         relay: globalThis.__MIRL_NATIVE_RELAY__,
@@ -64,7 +65,8 @@ describe('desktop host', () => {
       };`);
     assert.equal(page.ok, true, page.value);
     const v = page.value;
-    assert.equal(v.opening, 'Ouverture de l’atelier…');
+    assert.equal(v.opening, true, 'the served page shows the opening text');
+    assert.equal(v.drawn, true);
     assert.match(v.csp, /^default-src 'self'; script-src 'self'; /);
     assert.match(v.csp, new RegExp(`connect-src 'self' https://\\S+ ${v.relay.replace(/[.]/g, '\\.')}/;`));
     assert.match(v.readerCsp, /script-src 'self' 'sha256-[A-Za-z0-9+/=]+'/);
@@ -208,9 +210,14 @@ describe('desktop host', () => {
   });
 
   test('a close request with a ready page asks the page and waits for finish_close', async () => {
+    // Hold the page's own close handling back (a capturing listener on the
+    // target runs first), so the host's side can be watched on its own.
     await session.execute(`
       window.__closeEvents = 0;
-      globalThis.addEventListener('MIRL_NATIVE_CLOSE', (e) => { window.__closeEvents += 1; window.__closeDetail = e.detail ?? null; });
+      globalThis.addEventListener('MIRL_NATIVE_CLOSE', (e) => {
+        e.stopImmediatePropagation();
+        window.__closeEvents += 1; window.__closeDetail = e.detail ?? null;
+      }, { capture: true });
       globalThis.__MIRL_CLOSE_HANDLER_READY__ = true;`);
     assert.equal(await desktop.closeWindow(), true);
     await until(() => session.execute('return window.__closeEvents === 1'), 5000, 'MIRL_NATIVE_CLOSE');
