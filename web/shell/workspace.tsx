@@ -4,7 +4,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { renameWork, type SceneView, type WorkView } from '../model';
 import type { EditorView } from '@codemirror/view';
 import type * as Y from 'yjs';
-import { liveCount, useSession, workWordCount, type SessionControl } from '../editor';
+import { liveCount, scenesInOrder, useSession, workWordCount, type SessionControl } from '../editor';
 import type { Writer } from '../writer';
 import type { LibraryLike } from './library-contract';
 import { NameDialog, type NameRequest } from './name-dialog';
@@ -64,19 +64,6 @@ export interface WritingContext extends PanelContext {
 export interface CardTarget {
   view: EditorView | null;
   undoManager: Y.UndoManager | null;
-}
-
-/** The active scenes in reading order: chapters in order, then positions. */
-export function orderedScenes(work: WorkView): SceneView[] {
-  const rank = new Map(work.chapters.map((c, i) => [c, i]));
-  return work.scenes
-    .filter((s) => !s.trashed)
-    .sort(
-      (a, b) =>
-        (rank.get(a.chapter) ?? Infinity) - (rank.get(b.chapter) ?? Infinity) ||
-        a.position - b.position ||
-        (a.id < b.id ? -1 : a.id > b.id ? 1 : 0),
-    );
 }
 
 function useWriterRevision(writer: Writer): number {
@@ -149,7 +136,7 @@ export function Workspace(props: {
   useWriterRevision(writer);
   const notice = useNotice();
   const work = readWork(writer);
-  const scenes = useMemo(() => (work ? orderedScenes(work) : []), [work]);
+  const scenes = useMemo(() => (work ? scenesInOrder(work) : []), [work]);
   const [panel, setPanel] = useState<PanelId | null>(props.initialPanel ?? null);
   const [nameRequest, setNameRequest] = useState<NameRequest | null>(null);
   const [sceneId, setSceneId] = useState<string | null>(scenes[0]?.id ?? null);
