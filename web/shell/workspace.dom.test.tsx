@@ -1,0 +1,96 @@
+import { act } from 'preact/test-utils';
+import { writerWith } from '../plan/fixtures';
+import { mountWorkspace, step } from '../plan/workspace-fixture';
+import { showNotice } from './notice';
+import type { WorkspaceSlots } from './workspace';
+
+// A panel with a replacement field, the way the search panel holds a draft.
+const slots: WorkspaceSlots = {
+  panel: (id) => (id === 'plan' ? <div class="plan-stub"><input class="draft-field" type="text" /></div> : null),
+  writing: (ctx) => <p class="active-scene">{ctx.scene?.title}</p>,
+};
+
+const panelId = (root: HTMLElement) => {
+  const aside = root.querySelector('#work-panel')!;
+  return aside.hasAttribute('hidden') ? null : aside.className.replace('panel panel-', '');
+};
+
+const key = (init: KeyboardEventInit, target: EventTarget = document.body) =>
+  act(() => {
+    target.dispatchEvent(new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init }));
+  });
+
+describe('workspace', () => {
+  test('rail buttons toggle their own panel and switch from another', async () => {
+    const root = mountWorkspace(await writerWith([['Chapitre I', ['Une']]]), null, 'fr', slots);
+    const click = (sel: string) => step(() => root.querySelector<HTMLElement>(sel)!.click());
+    await click('.rail-work');
+    expect(panelId(root)).toBe('plan');
+    expect(root.querySelector('.atelier')!.getAttribute('data-menu-family')).toBe('work');
+    await click('.rail-settings');
+    expect(panelId(root)).toBe('settings');
+    await click('.rail-settings');
+    expect(panelId(root)).toBeNull();
+  });
+
+  test('Escape closes the panel and the notice, but only the form while a naming request is open', async () => {
+    const root = mountWorkspace(await writerWith([['Chapitre I', ['Une']]]), 'plan', 'fr', slots);
+    await step(() => showNotice('Un message'));
+    await key({ key: 'Escape' });
+    expect(panelId(root)).toBeNull();
+    expect(root.querySelector('.notice')).toBeNull();
+
+    await step(() => root.querySelector<HTMLElement>('.rail-work')!.click());
+    await step(() => root.querySelector<HTMLElement>('.work-title-button')!.click());
+    const form = root.querySelector('.name-dialog')!;
+    expect(form).not.toBeNull();
+    await key({ key: 'Escape' }, form.querySelector('input')!);
+    expect(root.querySelector('.name-dialog')).toBeNull();
+    expect(panelId(root)).toBe('plan');
+  });
+
+  test('Ctrl+F opens search unless the open panel holds a draft or the key comes from its field', async () => {
+    const root = mountWorkspace(await writerWith([['Chapitre I', ['Une']]]), 'plan', 'fr', slots);
+    const field = root.querySelector<HTMLInputElement>('.draft-field')!;
+    await key({ key: 'f', ctrlKey: true }, field);
+    expect(panelId(root)).toBe('plan');
+    await step(() => {
+      field.value = 'jour';
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await key({ key: 'f', ctrlKey: true });
+    expect(panelId(root)).toBe('plan');
+    await step(() => {
+      field.value = '';
+    });
+    await key({ key: 'f', ctrlKey: true });
+    expect(panelId(root)).toBe('search');
+    await key({ key: 'f', ctrlKey: true, altKey: true });
+    expect(panelId(root)).toBe('search');
+  });
+
+  test('Ctrl+S saves at once and the browser keeps its hands off', async () => {
+    const writer = await writerWith([['Chapitre I', ['Une']]]);
+    mountWorkspace(writer, null, 'fr', slots);
+    const flush = vi.spyOn(writer, 'flush');
+    const event = new KeyboardEvent('keydown', { key: 's', ctrlKey: true, bubbles: true, cancelable: true });
+    await act(() => {
+      document.body.dispatchEvent(event);
+    });
+    expect(event.defaultPrevented).toBe(true);
+    expect(flush).toHaveBeenCalled();
+  });
+
+  test('arrow keys walk the work tabs cyclically', async () => {
+    const root = mountWorkspace(await writerWith([['Chapitre I', ['Une']]]), 'plan', 'fr', slots);
+    const tabs = () => root.querySelector('[role="tablist"]')!;
+    await key({ key: 'ArrowLeft' }, tabs().querySelector('[aria-selected="true"]')!);
+    expect(panelId(root)).toBe('collaboration');
+    await key({ key: 'ArrowRight' }, tabs().querySelector('[aria-selected="true"]')!);
+    expect(panelId(root)).toBe('plan');
+    await key({ key: 'End' }, tabs().querySelector('[aria-selected="true"]')!);
+    expect(panelId(root)).toBe('collaboration');
+    await key({ key: 'Home', ctrlKey: true }, tabs().querySelector('[aria-selected="true"]')!);
+    expect(panelId(root)).toBe('collaboration');
+  });
+});
