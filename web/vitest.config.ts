@@ -50,6 +50,7 @@ export default defineConfig({
         test: {
           name: 'dom',
           environment: 'happy-dom',
+          setupFiles: ['./dom-setup.ts'],
           include: ['**/*.dom.test.ts', '**/*.dom.test.tsx'],
           exclude: ['node_modules/**'],
         },
