@@ -32,7 +32,6 @@ const alias = {
 
 export default defineConfig({
   resolve: { alias },
-  esbuild: { jsx: 'automatic', jsxImportSource: 'preact' },
   test: {
     globals: true,
     projects: [

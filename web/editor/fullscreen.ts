@@ -1,5 +1,5 @@
 /** Fullscreen writing: the host's window in packaged mode, the page Fullscreen API otherwise. */
-import { invokeNative, isPackagedPage } from './host';
+import { invokeHost as invokeNative, isPackaged as isPackagedPage } from '../shell/packaged';
 
 /** The window event that carries the page's belief about native fullscreen. */
 export const NATIVE_FULLSCREEN_EVENT = 'MIRL_NATIVE_FULLSCREEN';
