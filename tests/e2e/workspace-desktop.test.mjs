@@ -48,6 +48,34 @@ describe('desktop workspace', () => {
     }
   });
 
+  test('keep a moment, change the text, restore the scene', async () => {
+    const session = await startSession(desktop, {}, { ready: workspaceReady });
+    try {
+      await session.click('.rail-work');
+      await session.execute(`[...document.querySelectorAll('.panel-tabs [role=tab]')].find((t) => t.textContent === 'Historique').click(); return null;`);
+      await until(() => session.execute('return !!document.querySelector(".keep-moment")'), 10000, 'the history panel');
+      await session.click('.keep-moment');
+      await until(() => session.execute('return document.querySelectorAll(".version-item").length >= 2'), 10000, 'the kept moment');
+      await session.click('.cm-content');
+      await session.type('.cm-content', ' Rien ne resta.');
+      await until(() => session.execute('return document.querySelector(".save-state").classList.contains("saved") && document.querySelector(".cm-content").innerText.includes("Rien ne resta")'), 10000, 'saved');
+      if (!(await session.execute('return !!document.querySelector(".history-panel")'))) {
+        await session.click('.rail-work');
+        await session.execute(`[...document.querySelectorAll('.panel-tabs [role=tab]')].find((t) => t.textContent === 'Historique').click(); return null;`);
+      }
+      await session.execute('document.querySelector(".version-item").click(); return null;');
+      await until(() => session.execute('return !!document.querySelector(".version-scene .restore-button")'), 15000, 'the reading');
+      await session.screenshot('desktop-history-fr');
+      await session.click('.version-scene .restore-button');
+      await session.click('.version-confirm .restore-confirm');
+      await until(() => session.execute('return !document.querySelector(".cm-content").innerText.includes("Rien ne resta")'), 15000, 'the restored text');
+      assert.match(await session.execute('return document.querySelector(".cm-content").innerText'), /Il pleuvait sur la ville\./);
+      await until(() => session.execute('return document.querySelector(".save-state").classList.contains("saved")'), 10000, 'saved');
+    } finally {
+      await session.stop();
+    }
+  });
+
   test('closing while a save is pending closes once, after the save', async () => {
     let session = await startSession(desktop, {}, { ready: workspaceReady });
     try {
