@@ -28,6 +28,23 @@ void timing(const char* milestone, double epoch_ms) {
   }
 }
 double now_ms() { return static_cast<double>(g_get_real_time()) / 1000.0; }
+
+// Prints `milestone` with the epoch time the page reports once `probe` (a
+// function body answering a time or null) first answers a time.
+void timing_when(WebKitWebView* view, const char* milestone, const std::string& probe) {
+  const std::string script = "return await new Promise((done) => { const look = () => { const t = (() => { " + probe +
+                             " })(); if (t !== null) done(t); else setTimeout(look, 5); }; look(); });";
+  webkit_web_view_call_async_javascript_function(
+      view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* src, GAsyncResult* res, gpointer name) {
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
+        if (value) {
+          timing(static_cast<const char*>(name), jsc_value_to_double(value));
+          g_object_unref(value);
+        }
+      },
+      const_cast<char*>(milestone));
+}
 #endif
 
 constexpr const char* kStartFailed = "Unable to start the MIRL application";
@@ -322,36 +339,14 @@ void Host::create_window() {
   if (timing_enabled())
     g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent e, gpointer) {
                        if (e != WEBKIT_LOAD_COMMITTED) return;
-                       webkit_web_view_call_async_javascript_function(
-                           v,
-                           "return await new Promise((done) => { const look = () => {"
-                           " const m = performance.getEntriesByName('mirl:module')[0];"
-                           " if (m) done(performance.timeOrigin + m.startTime); else setTimeout(look, 5); }; look(); });",
-                           -1, nullptr, nullptr, nullptr, nullptr,
-                           [](GObject* src, GAsyncResult* res, gpointer) {
-                             JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
-                             timing("page-committed", now_ms());
-                             if (value) {
-                               timing("module-running", jsc_value_to_double(value));
-                               g_object_unref(value);
-                             }
-                           },
-                           nullptr);
+                       timing("page-committed", now_ms());
+                       timing_when(v, "module-running",
+                                   "const m = performance.getEntriesByName('mirl:module')[0];"
+                                   " return m ? performance.timeOrigin + m.startTime : null;");
                        // The workspace drawn with a scene open in its editor.
-                       webkit_web_view_call_async_javascript_function(
-                           v,
-                           "return await new Promise((done) => { const look = () => {"
-                           " if (document.querySelector('.atelier .cm-content')) done(performance.timeOrigin + performance.now());"
-                           " else setTimeout(look, 5); }; look(); });",
-                           -1, nullptr, nullptr, nullptr, nullptr,
-                           [](GObject* src, GAsyncResult* res, gpointer) {
-                             JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
-                             if (value) {
-                               timing("workspace-drawn", jsc_value_to_double(value));
-                               g_object_unref(value);
-                             }
-                           },
-                           nullptr);
+                       timing_when(v, "workspace-drawn",
+                                   "return document.querySelector('.atelier .cm-content')"
+                                   " ? performance.timeOrigin + performance.now() : null;");
                      }),
                      nullptr);
 #endif

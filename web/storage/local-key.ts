@@ -1,4 +1,4 @@
-import { request, transact } from './database';
+import { request, transact, type TransactionOptions } from './database';
 
 /** Generates, stores and checks the per-database AES-GCM key and the work's signing pair. */
 
@@ -16,6 +16,17 @@ function checkLocalKey(value: unknown): CryptoKey {
   return value;
 }
 
+/** Stores `candidate` under `name` in `metadata` unless a value is there; answers the stored value. */
+async function keepFirst(database: IDBDatabase, name: string, candidate: unknown, options: TransactionOptions): Promise<unknown> {
+  return transact(database, ['metadata'], 'readwrite', async (tx) => {
+    const metadata = tx.objectStore('metadata');
+    const existing = await request(metadata.get(name));
+    if (existing !== undefined) return existing;
+    await request(metadata.put(candidate, name));
+    return candidate;
+  }, options);
+}
+
 /**
  * Returns the database's local key. With `existingOnly` a missing key is `MIRL_LOCAL_KEY_MISSING`;
  * otherwise a new key is stored unless another opener stored one first, and the stored key wins.
@@ -31,21 +42,8 @@ export async function localKey(database: IDBDatabase, existingOnly: boolean, tom
   }
   // Generated outside the transaction so that it never waits on cryptography.
   const fresh = await crypto.subtle.generateKey({ name: 'AES-GCM', length: 256 }, false, ['encrypt', 'decrypt']);
-  const stored = await transact(
-    database,
-    ['metadata'],
-    'readwrite',
-    async (tx) => {
-      const metadata = tx.objectStore('metadata');
-      const existing = await request(metadata.get('key'));
-      if (existing !== undefined) return existing;
-      await request(metadata.put(fresh, 'key'));
-      return fresh;
-    },
-    // The one write that is not strict: losing a key nobody has used yet loses nothing.
-    { tombstone, relaxed: true },
-  );
-  return checkLocalKey(stored);
+  // The one write that is not strict: losing a key nobody has used yet loses nothing.
+  return checkLocalKey(await keepFirst(database, 'key', fresh, { tombstone, relaxed: true }));
 }
 
 /** The work's ECDSA P-256 signing pair as stored under "signer". */
@@ -78,20 +76,7 @@ export function checkSigningPair(value: unknown): SigningPair {
 export async function provisionSigningPair(database: IDBDatabase): Promise<SigningPair> {
   const fresh = await crypto.subtle.generateKey({ name: 'ECDSA', namedCurve: 'P-256' }, false, ['sign', 'verify']);
   const candidate: SigningPair = { privateKey: fresh.privateKey, publicKey: fresh.publicKey };
-  const stored = await transact(
-    database,
-    ['metadata'],
-    'readwrite',
-    async (tx) => {
-      const metadata = tx.objectStore('metadata');
-      const existing = await request(metadata.get('signer'));
-      if (existing !== undefined) return existing;
-      await request(metadata.put(candidate, 'signer'));
-      return candidate;
-    },
-    { tombstone: true },
-  );
-  return checkSigningPair(stored);
+  return checkSigningPair(await keepFirst(database, 'signer', candidate, { tombstone: true }));
 }
 
 /** The stored signing public key, or null when no pair was ever made. Never creates one. */
