@@ -1,0 +1,2 @@
+export { below, pick, prng } from './random';
+export { fuzz, fuzzIterations, fuzzSeed, mutate } from './fuzz';
