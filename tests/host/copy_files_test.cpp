@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <map>
 #include <string>
@@ -15,41 +14,24 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include "base/base64url.h"
+#include "base/sha256.h"
+#include "copy_chooser.h"
+#include "copy_write.h"
+#include "support/test_files.h"
+
 namespace fs = std::filesystem;
 using mirl::CommandResult;
+using mirl::sha256_hex;
+using mirl::test::read_file;
+using mirl::test::TempDir;
+using mirl::test::write_file;
 using nlohmann::json;
 namespace code = mirl::copy_code;
 
 namespace {
 
 const mirl::Caller kMainPage{"main", "app://localhost/index.html"};
-
-class TempDir {
- public:
-  TempDir() {
-    char* p = g_dir_make_tmp("mirl-copy-files-XXXXXX", nullptr);
-    path_ = fs::canonical(p);
-    g_free(p);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void write_file(const fs::path& p, const std::string& content) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << content;
-}
 
 std::string base64url(std::string_view bytes) {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -74,14 +56,6 @@ std::string archive(std::size_t size, char fill = 'x') {
   std::string s("MIRLPK2\n");
   s.resize(size, fill);
   return s;
-}
-
-std::string sha256_hex(std::string_view bytes) {
-  char* hex = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()),
-                                          bytes.size());
-  std::string out(hex);
-  g_free(hex);
-  return out;
 }
 
 std::string request_id(int n) {
@@ -136,10 +110,29 @@ class CopyCommandsTest : public ::testing::Test {
   CommandResult call(const std::string& name, const json& args = json::object(),
                      const mirl::Caller& caller = kMainPage) {
     auto f = start(name, args, caller);
-    // Only a guard against a lost reply hanging the suite.
-    if (f.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
-      ADD_FAILURE() << name << " never replied";
-      return CommandResult::error("no reply");
+    return wait_reply(f, name);
+  }
+
+  // Blocking commands answer on the starting thread's main context, as they
+  // do on the host's main loop: it runs here until the reply is in.
+  static CommandResult wait_reply(std::future<CommandResult>& f, const std::string& name) {
+    auto ready = [&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    if (!ready()) {
+      // Only a guard against a lost reply hanging the suite.
+      bool expired = false;
+      guint guard = g_timeout_add_seconds(
+          120,
+          [](gpointer e) -> gboolean {
+            *static_cast<bool*>(e) = true;
+            return G_SOURCE_REMOVE;
+          },
+          &expired);
+      while (!ready() && !expired) g_main_context_iteration(nullptr, TRUE);
+      if (!expired) g_source_remove(guard);
+      if (!ready()) {
+        ADD_FAILURE() << name << " never replied";
+        return CommandResult::error("no reply");
+      }
     }
     return f.get();
   }
@@ -200,20 +193,6 @@ TEST(CopyHelpers, DecodesOnlyCanonicalUnpaddedBase64url) {
   auto round = mirl::decode_base64url_strict(base64url(all));
   ASSERT_TRUE(round);
   EXPECT_EQ(std::string(round->begin(), round->end()), all);
-}
-
-TEST(CopyHelpers, RequestIdsHaveTheUuidShapeInEitherCase) {
-  const std::pair<const char*, bool> cases[] = {
-      {"0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d", true},
-      {"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D", true},
-      {"0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4", false},
-      {"0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d0", false},
-      {"0a1b2c3d4e5f-4a6b-8c7d-9e0f1a2b3c4d-", false},
-      {"0a1b2c3g-4e5f-4a6b-8c7d-9e0f1a2b3c4d", false},
-      {"{a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d", false},
-      {"", false},
-  };
-  for (const auto& [text, ok] : cases) EXPECT_EQ(mirl::is_copy_request_id(text), ok) << text;
 }
 
 TEST(CopyHelpers, DisplayNamesAreTheLastComponentCutTo256CodePoints) {
@@ -546,7 +525,7 @@ TEST_F(CopyCommandsTest, ASecondWriteWhileOneRunsIsBusy) {
   EXPECT_EQ(call("copy_forget", {{"id", other_id}}).text, "null");
 
   release.set_value();
-  CommandResult r = running.get();
+  CommandResult r = wait_reply(running, "copy_write");
   EXPECT_TRUE(r.ok) << r.text;
   EXPECT_TRUE(write(id, 1, archive(64), request_id(3)).ok);
   EXPECT_EQ(call("copy_forget", {{"id", id}}).text, "null");

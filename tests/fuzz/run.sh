@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds and runs the native fuzz targets: every tests/fuzz/*_fuzz.cpp, with
+# the sources and pkg-config packages named in its "fuzz-sources:" and
+# "fuzz-packages:" lines, seeded from corpus/<name>/.
+#   run.sh bounded   a short run of each target (./mirl test)
+#   run.sh long      MIRL_FUZZ_SECONDS (default 600) per target (./mirl fuzz)
+set -euo pipefail
+
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+ROOT="$(cd "$HERE/../.." && pwd)"
+OUT="$ROOT/build/fuzz"
+MODE="${1:-bounded}"
+case "$MODE" in
+  bounded) SECONDS_EACH=10 ;;
+  long) SECONDS_EACH="${MIRL_FUZZ_SECONDS:-600}" ;;
+  *) echo "usage: run.sh bounded|long" >&2; exit 2 ;;
+esac
+mkdir -p "$OUT"
+
+build() {
+  local target="$1" name sources packages flags=() exe
+  name="$(basename "$target" .cpp)"
+  exe="$OUT/$name"
+  sources="$(sed -n 's|^// fuzz-sources:||p' "$target")"
+  packages="$(sed -n 's|^// fuzz-packages:||p' "$target")"
+  local inputs=("$target")
+  for s in $sources; do inputs+=("$ROOT/$s"); done
+  # Rebuilt only when the target or a source it names changed.
+  local stale=0
+  [ -x "$exe" ] || stale=1
+  for f in "${inputs[@]}"; do [ "$f" -nt "$exe" ] && stale=1; done
+  [ "$stale" -eq 0 ] && return 0
+  if [ -n "${packages// /}" ]; then
+    # shellcheck disable=SC2207
+    flags=($(pkg-config --cflags --libs $packages))
+  fi
+  clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+    -I"$ROOT/src" "${inputs[@]}" "${flags[@]}" -o "$exe"
+}
+
+targets=("$HERE"/*_fuzz.cpp)
+# Built side by side: each target is a separate compiler run.
+pids=()
+for t in "${targets[@]}"; do
+  build "$t" &
+  pids+=($!)
+done
+for p in "${pids[@]}"; do wait "$p"; done
+
+failed=()
+for t in "${targets[@]}"; do
+  name="$(basename "$t" .cpp)"
+  corpus="$HERE/corpus/${name%_fuzz}"
+  work="$OUT/$name-corpus"
+  mkdir -p "$work"
+  echo "fuzz $name (${SECONDS_EACH}s)"
+  # New inputs go to the work folder; the checked-in seeds stay as they are.
+  if ! "$OUT/$name" -max_total_time="$SECONDS_EACH" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=0 -artifact_prefix="$OUT/$name-" "$work" "$corpus" 2>"$OUT/$name.log"; then
+    tail -40 "$OUT/$name.log" >&2
+    failed+=("$name")
+  fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz targets failed: ${failed[*]} (inputs in build/fuzz/)" >&2
+  exit 1
+fi
