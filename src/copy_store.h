@@ -51,7 +51,8 @@ class CopyStore {
 
   CopyStore(UniqueFd grants_dir, std::string grants_path, CopyClock clock);
 
-  /// Canonical absolute path of the grants folder.
+  /// Canonical absolute path of the grants folder (what prepare made of the
+  /// data folder; the commands themselves work through the held descriptor).
   const std::string& grants_path() const { return grants_path_; }
 
   /// Records a grant for an already canonical folder path.

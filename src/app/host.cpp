@@ -11,8 +11,7 @@ namespace mirl {
 Host::Host(AppContext ctx, std::string relay_binding, HostOptions options, std::function<void()> ended)
     : ctx_(std::move(ctx)), relay_binding_(std::move(relay_binding)), options_(options), ended_(std::move(ended)) {}
 
-// The window goes first: its view's handlers reach the bridge and the state.
-Host::~Host() { window_.reset(); }
+Host::~Host() = default;
 
 std::string Host::data_folder() const { return std::string(g_get_user_data_dir()) + "/" + ctx_.identifier; }
 

@@ -42,6 +42,7 @@ class Host {
   std::function<void()> ended_;
   HostState state_;
   std::unique_ptr<Bridge> bridge_;
+  // Declared last so it goes first: its view's handlers reach the bridge and the state.
   std::unique_ptr<MainWindow> window_;
 };
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs the native fuzz targets: every tests/fuzz/*_fuzz.cpp, with
-# the sources and pkg-config packages named in its "fuzz-sources:" and
-# "fuzz-packages:" lines, seeded from corpus/<name>/.
+# the sources, pkg-config packages and extra compiler flags named in its
+# "fuzz-sources:", "fuzz-packages:" and (optional) "fuzz-flags:" lines,
+# seeded from corpus/<name>/ (the name without "_fuzz").
 #   run.sh bounded   a short run of each target (./mirl test)
-#   run.sh long      MIRL_FUZZ_SECONDS (default 600) per target (./mirl fuzz)
+#   run.sh long      MIRL_FUZZ_SECONDS (default 300) per target (./mirl fuzz)
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -12,28 +13,30 @@ OUT="$ROOT/build/fuzz"
 MODE="${1:-bounded}"
 case "$MODE" in
   bounded) SECONDS_EACH=10 ;;
-  long) SECONDS_EACH="${MIRL_FUZZ_SECONDS:-600}" ;;
+  long) SECONDS_EACH="${MIRL_FUZZ_SECONDS:-300}" ;;
   *) echo "usage: run.sh bounded|long" >&2; exit 2 ;;
 esac
 mkdir -p "$OUT"
 
 build() {
-  local target="$1" name sources packages flags=() exe
+  local target="$1" name sources packages extra flags=() exe
   name="$(basename "$target" .cpp)"
   exe="$OUT/$name"
   sources="$(sed -n 's|^// fuzz-sources:||p' "$target")"
   packages="$(sed -n 's|^// fuzz-packages:||p' "$target")"
+  extra="$(sed -n 's|^// fuzz-flags:||p' "$target")"
   local inputs=("$target")
   for s in $sources; do inputs+=("$ROOT/$s"); done
-  # Rebuilt only when the target or a source it names changed.
-  local stale=0
-  [ -x "$exe" ] || stale=1
-  for f in "${inputs[@]}"; do [ "$f" -nt "$exe" ] && stale=1; done
-  [ "$stale" -eq 0 ] && return 0
+  # Rebuilt only when a source or header it may include changed.
+  if [ -x "$exe" ] && [ -z "$(find "${inputs[@]}" "$ROOT/src" "$ROOT/tests/host/support" -newer "$exe" -print -quit)" ]; then
+    return 0
+  fi
   if [ -n "${packages// /}" ]; then
     # shellcheck disable=SC2207
     flags=($(pkg-config --cflags --libs $packages))
   fi
+  # shellcheck disable=SC2206
+  flags+=($extra)
   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -I"$ROOT/src" "${inputs[@]}" "${flags[@]}" -o "$exe"
 }

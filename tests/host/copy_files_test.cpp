@@ -18,11 +18,13 @@
 #include "base/sha256.h"
 #include "copy_chooser.h"
 #include "copy_write.h"
+#include "support/base64url_encode.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
 using mirl::CommandResult;
 using mirl::sha256_hex;
+using mirl::test::base64url_encode;
 using mirl::test::read_file;
 using mirl::test::TempDir;
 using mirl::test::write_file;
@@ -32,24 +34,6 @@ namespace code = mirl::copy_code;
 namespace {
 
 const mirl::Caller kMainPage{"main", "app://localhost/index.html"};
-
-std::string base64url(std::string_view bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string out;
-  out.reserve(bytes.size() / 3 * 4 + 4);
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (unsigned char c : bytes) {
-    acc = (acc << 8) | c;
-    bits += 8;
-    while (bits >= 6) {
-      bits -= 6;
-      out.push_back(kAlphabet[(acc >> bits) & 63]);
-    }
-  }
-  if (bits > 0) out.push_back(kAlphabet[(acc << (6 - bits)) & 63]);
-  return out;
-}
 
 // An archive-looking payload: the signature, then `size - 8` bytes of `fill`.
 std::string archive(std::size_t size, char fill = 'x') {
@@ -146,7 +130,7 @@ class CopyCommandsTest : public ::testing::Test {
   }
 
   CommandResult write(const std::string& id, int slot, std::string_view bytes, const std::string& request) {
-    return call("copy_write", {{"id", id}, {"requestId", request}, {"slot", slot}, {"ciphertext", base64url(bytes)}});
+    return call("copy_write", {{"id", id}, {"requestId", request}, {"slot", slot}, {"ciphertext", base64url_encode(bytes)}});
   }
 
   TempDir data_;
@@ -190,7 +174,7 @@ TEST(CopyHelpers, DecodesOnlyCanonicalUnpaddedBase64url) {
     }
   }
   const std::string all = archive(1000, '\xa7') + "\x01\x02";
-  auto round = mirl::decode_base64url_strict(base64url(all));
+  auto round = mirl::decode_base64url_strict(base64url_encode(all));
   ASSERT_TRUE(round);
   EXPECT_EQ(std::string(round->begin(), round->end()), all);
 }
@@ -219,7 +203,7 @@ TEST_F(CopyCommandsTest, EveryCommandRefusesCallersOtherThanTheMainPage) {
       {"copy_permission", {{"id", id}}},
       {"copy_forget", {{"id", id}}},
       {"copy_cancel", {{"requestId", request_id(1)}}},
-      {"copy_write", {{"id", id}, {"requestId", request_id(2)}, {"slot", 0}, {"ciphertext", base64url(archive(64))}}},
+      {"copy_write", {{"id", id}, {"requestId", request_id(2)}, {"slot", 0}, {"ciphertext", base64url_encode(archive(64))}}},
   };
   const mirl::Caller callers[] = {
       {"other", "app://localhost/index.html"},
@@ -362,14 +346,14 @@ TEST_F(CopyCommandsTest, RefusesMalformedRequestsWithoutTouchingEarlierCopies) {
   ASSERT_TRUE(write(id, 0, archive(64, 'a'), request_id(1)).ok);
   ASSERT_TRUE(write(id, 1, archive(64, 'b'), request_id(2)).ok);
 
-  const std::string good = base64url(archive(64));
+  const std::string good = base64url_encode(archive(64));
   std::string wrong_eighth = archive(64);
   wrong_eighth[7] = '\r';
-  std::string padded = base64url(archive(64));
+  std::string padded = base64url_encode(archive(64));
   padded += "==";
-  std::string other_alphabet = base64url(archive(64, '\xfb'));
+  std::string other_alphabet = base64url_encode(archive(64, '\xfb'));
   for (auto& ch : other_alphabet) ch = ch == '-' ? '+' : ch == '_' ? '/' : ch;
-  std::string leftover_bits = base64url(archive(64));  // 64 bytes: the last character carries 4 spare bits
+  std::string leftover_bits = base64url_encode(archive(64));  // 64 bytes: the last character carries 4 spare bits
   leftover_bits.back() = 'B';
 
   struct Case {
@@ -388,13 +372,13 @@ TEST_F(CopyCommandsTest, RefusesMalformedRequestsWithoutTouchingEarlierCopies) {
        code::kFileInvalid},
       {"leftover bits", {{"id", id}, {"requestId", request_id(9)}, {"slot", 0}, {"ciphertext", leftover_bits}},
        code::kFileInvalid},
-      {"39 bytes", {{"id", id}, {"requestId", request_id(9)}, {"slot", 0}, {"ciphertext", base64url(archive(39))}},
+      {"39 bytes", {{"id", id}, {"requestId", request_id(9)}, {"slot", 0}, {"ciphertext", base64url_encode(archive(39))}},
        code::kFileInvalid},
       {"no signature",
-       {{"id", id}, {"requestId", request_id(9)}, {"slot", 0}, {"ciphertext", base64url(wrong_eighth)}},
+       {{"id", id}, {"requestId", request_id(9)}, {"slot", 0}, {"ciphertext", base64url_encode(wrong_eighth)}},
        code::kFileInvalid},
       {"33554433 bytes",
-       {{"id", id}, {"requestId", request_id(9)}, {"slot", 0}, {"ciphertext", base64url(archive(33554433))}},
+       {{"id", id}, {"requestId", request_id(9)}, {"slot", 0}, {"ciphertext", base64url_encode(archive(33554433))}},
        code::kFileInvalid},
       {"text too long",
        {{"id", id}, {"requestId", request_id(9)}, {"slot", 0}, {"ciphertext", std::string(44739245, 'A')}},
@@ -516,7 +500,7 @@ TEST_F(CopyCommandsTest, ASecondWriteWhileOneRunsIsBusy) {
     released.wait();
   });
   auto running = start("copy_write", {{"id", id}, {"requestId", request_id(1)}, {"slot", 0},
-                                      {"ciphertext", base64url(archive(64))}});
+                                      {"ciphertext", base64url_encode(archive(64))}});
   reached.get_future().wait();
   mirl::set_copy_write_hook_for_test({});
 
