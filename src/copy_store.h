@@ -2,7 +2,6 @@
 // that may run at a time.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -12,6 +11,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <gio/gio.h>
+
+#include "base/files.h"
+#include "base/gobject.h"
+#include "base/outcome.h"
 
 namespace mirl {
 
@@ -24,72 +29,12 @@ inline constexpr std::string_view kCancelled = "MIRL_COPY_CANCELLED";
 inline constexpr std::string_view kReadbackFailed = "MIRL_COPY_READBACK_FAILED";
 }  // namespace copy_code
 
-/// A value, or the copy code that explains its absence.
-template <typename T>
-struct CopyOutcome {
-  std::optional<T> value;
-  std::string_view error;  // one of copy_code when value is empty
-
-  static CopyOutcome ok(T v) { return {std::move(v), {}}; }
-  static CopyOutcome fail(std::string_view code) { return {std::nullopt, code}; }
-  explicit operator bool() const { return value.has_value(); }
-};
-
-/// Success, or a copy code.
-struct CopyStatus {
-  std::string_view error;  // empty on success
-
-  static CopyStatus done() { return {}; }
-  static CopyStatus fail(std::string_view code) { return {code}; }
-  explicit operator bool() const { return error.empty(); }
-};
-
-/// Owns one file descriptor; closes it on destruction.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& o) noexcept : fd_(o.release()) {}
-  UniqueFd& operator=(UniqueFd&& o) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() { reset(); }
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  /// Closes now and reports whether close itself succeeded.
-  bool close();
-  void reset();
-
- private:
-  int fd_ = -1;
-};
-
-/// Writes every byte, retrying short and interrupted writes.
-bool write_all(int fd, const void* data, std::size_t size);
-
 /// Grant identifiers: exactly 64 lower-case hexadecimal digits.
 bool is_grant_id(std::string_view text);
 
-/// Lower-case hexadecimal of `n` bytes from getrandom(2); nothing when the
-/// random source fails.
-std::optional<std::string> random_hex(std::size_t n);
-
-/// The canonical absolute form of `path` (links resolved), or nothing.
-std::optional<std::string> canonical_path(const std::string& path);
-
-/// Opens the directory at a canonical absolute path by walking it one
-/// component at a time without following any link, so a link planted
-/// anywhere on the path fails the open instead of redirecting it.
-UniqueFd open_directory_nofollow(const std::string& canonical);
-
-/// Shared between the store and the running write, which polls it.
-using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+/// The running write's own cancellable, shared between the store (which
+/// cancels it) and the write (which polls it).
+using CancelFlag = GRef<GCancellable>;
 
 /// The monotonic clock the write state notes cancellations with.
 using CopyClock = std::function<std::chrono::steady_clock::time_point()>;
@@ -106,24 +51,25 @@ class CopyStore {
 
   CopyStore(UniqueFd grants_dir, std::string grants_path, CopyClock clock);
 
-  /// Canonical absolute path of the grants folder.
+  /// Canonical absolute path of the grants folder (what prepare made of the
+  /// data folder; the commands themselves work through the held descriptor).
   const std::string& grants_path() const { return grants_path_; }
 
   /// Records a grant for an already canonical folder path.
-  CopyOutcome<std::string> create_grant(const std::string& canonical_folder);
+  Outcome<std::string> create_grant(const std::string& canonical_folder);
   /// The granted folder's canonical path, if the grant still leads there.
-  CopyOutcome<std::string> resolve_grant(std::string_view id) const;
+  Outcome<std::string> resolve_grant(std::string_view id) const;
   /// Removes a grant; refused while a write of that grant runs.
-  CopyStatus forget_grant(std::string_view id);
+  Outcome<> forget_grant(std::string_view id);
 
   /// Registers the one running write, unless another runs or this request
   /// was cancelled in advance.
-  CopyOutcome<CancelFlag> begin_write(std::string_view request_id, std::string_view grant_id);
+  Outcome<CancelFlag> begin_write(std::string_view request_id, std::string_view grant_id);
   /// Unregisters the write of `request_id`, if it is the running one.
   void end_write(std::string_view request_id);
   /// Stops the running write of `request_id`, or remembers the request so
   /// that its write never starts.
-  CopyStatus cancel(std::string_view request_id);
+  Outcome<> cancel(std::string_view request_id);
 
 #ifdef MIRL_TEST_BUILD
   /// Makes the write state unusable, as a failed holder would.

@@ -5,12 +5,11 @@
 #include <set>
 #include <string>
 
-#include "app/json_strict.h"
+#include "base/ids.h"
+#include "base/json_strict.h"
 
 namespace mirl {
 namespace {
-
-bool is_hex_lower(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 bool exact_members(const nlohmann::json& o, const std::set<std::string>& names) {
   if (!o.is_object() || o.size() != names.size()) return false;
@@ -22,23 +21,6 @@ bool exact_members(const nlohmann::json& o, const std::set<std::string>& names) 
 bool is_white_space_code(gunichar c) { return g_unichar_isspace(c) || c == 0x85; }
 
 }  // namespace
-
-bool valid_request_id(std::string_view id) {
-  if (id.size() != 36) return false;
-  for (size_t i = 0; i < 36; ++i) {
-    char c = id[i];
-    if (i == 8 || i == 13 || i == 18 || i == 23) {
-      if (c != '-') return false;
-    } else if (i == 14) {
-      if (c != '4') return false;
-    } else if (i == 19) {
-      if (c != '8' && c != '9' && c != 'a' && c != 'b') return false;
-    } else if (!is_hex_lower(c)) {
-      return false;
-    }
-  }
-  return true;
-}
 
 bool valid_export_file_name(std::string_view name) {
   if (name.empty() || name.size() > 160) return false;
@@ -65,7 +47,7 @@ bool valid_export_request(std::string_view action, std::string_view body) {
   auto record = parse_json_strict(body);
   if (!record || !record->is_object()) return false;
   const nlohmann::json& r = *record;
-  auto id_ok = [&] { return r["requestId"].is_string() && valid_request_id(r["requestId"].get<std::string>()); };
+  auto id_ok = [&] { return r["requestId"].is_string() && is_lower_uuid_v4(r["requestId"].get<std::string>()); };
   if (action == "begin") {
     if (!exact_members(r, {"requestId", "filename", "mimeType", "bytes", "sha256"}) || !id_ok()) return false;
     if (!r["filename"].is_string() || !valid_export_file_name(r["filename"].get<std::string>())) return false;
@@ -78,11 +60,7 @@ bool valid_export_request(std::string_view action, std::string_view body) {
     auto bytes = r["bytes"].get<unsigned long long>();
     if (bytes < 1 || bytes > static_cast<unsigned long long>(kExportMaxBytes)) return false;
     if (!r["sha256"].is_string()) return false;
-    auto sha = r["sha256"].get<std::string>();
-    if (sha.size() != 64) return false;
-    for (char c : sha)
-      if (!is_hex_lower(c)) return false;
-    return true;
+    return is_lower_hex(r["sha256"].get<std::string>(), 64);
   }
   if (action == "append")
     return exact_members(r, {"requestId", "offset", "data"}) && id_ok() && r["offset"].is_number_unsigned() &&

@@ -5,12 +5,15 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command.h"
+#include "base/command.h"
 
 namespace mirl {
 
+/// The one error the command answers.
 inline constexpr const char* kFileExportFailed = "MIRL_FILE_EXPORT_FAILED";
+/// Longest `body` text read: a full 256 KiB chunk in Base64 plus the record's keys.
 inline constexpr size_t kExportBodyLimit = 350000;
+/// Largest file a transfer may announce.
 inline constexpr long long kExportMaxBytes = 134217728;
 
 /// Whether a request would be a well-formed transfer step.
@@ -19,9 +22,7 @@ bool valid_export_request(std::string_view action, std::string_view body);
 /// File names the page may propose for a saved file.
 bool valid_export_file_name(std::string_view name);
 
-/// A lower-case version-4 UUID.
-bool valid_request_id(std::string_view id);
-
+/// `file_export_request`: every request is checked, then refused.
 CommandSpec file_export_command();
 
 }  // namespace mirl

@@ -4,7 +4,8 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "base/outcome.h"
 
 namespace mirl {
 
@@ -13,17 +14,12 @@ inline constexpr const char* kRelayBadCharacters = "Invalid native relay origin 
 inline constexpr const char* kRelayUnparsable = "Invalid native relay origin";
 inline constexpr const char* kRelayNotCanonical = "Native relay requires a canonical HTTPS origin only";
 
-struct RelayRefusal {
-  std::string text;
-};
-
 /// "https://" + host[:port] (optionally with a final "/") → "wss://host[:port]/relay",
-/// or the refusal. Anything a URL parser would normalise is refused.
-std::variant<std::string, RelayRefusal> validate_relay_origin(std::string_view origin);
+/// or the refusal text. Anything a URL parser would normalise is refused.
+Outcome<std::string> validate_relay_origin(std::string_view origin);
 
 /// The relay URL of a binding, validated end to end: the binding must be
-/// reproduced byte for byte from its own host. Answers the refusal text, or
-/// an empty string when the binding holds.
-std::string check_relay_binding(std::string_view binding);
+/// reproduced byte for byte from its own host. Fails with the refusal text.
+Outcome<> check_relay_binding(std::string_view binding);
 
 }  // namespace mirl

@@ -1,13 +1,19 @@
 #include "app/assets.h"
 
+#include <memory>
+
 #include <brotli/decode.h>
 
 #include "app/policy.h"
 
 namespace mirl {
 
+// Generated with the embedded assets.
 extern const EmbeddedAsset kEmbeddedAssets[];
 extern const size_t kEmbeddedAssetCount;
+extern const ContentType kContentTypes[];
+extern const size_t kContentTypeCount;
+extern const char kFallbackContentType[];
 
 const EmbeddedAsset* find_asset(std::string_view path) {
   for (size_t i = 0; i < kEmbeddedAssetCount; ++i)
@@ -34,28 +40,19 @@ std::string request_path_of(std::string_view uri) {
 }
 
 std::string content_type_for(std::string_view path) {
-  struct Type {
-    std::string_view ext, type;
-  };
-  static constexpr Type kTypes[] = {
-      {".html", "text/html;charset=utf-8"},     {".js", "text/javascript;charset=utf-8"},
-      {".css", "text/css;charset=utf-8"},       {".woff2", "font/woff2"},
-      {".svg", "image/svg+xml"},                {".png", "image/png"},
-      {".webmanifest", "application/manifest+json"}, {".json", "application/json"},
-      {".txt", "text/plain;charset=utf-8"},
-  };
   auto slash = path.rfind('/');
   auto dot = path.rfind('.');
   if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
     auto ext = path.substr(dot);
-    for (const auto& t : kTypes)
-      if (t.ext == ext) return std::string(t.type);
+    for (size_t i = 0; i < kContentTypeCount; ++i)
+      if (ext == kContentTypes[i].extension) return kContentTypes[i].type;
   }
-  return "application/octet-stream";
+  return kFallbackContentType;
 }
 
 std::optional<std::string> brotli_decompress(const unsigned char* data, size_t size) {
-  BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
+  std::unique_ptr<BrotliDecoderState, void (*)(BrotliDecoderState*)> state(
+      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), BrotliDecoderDestroyInstance);
   if (!state) return std::nullopt;
   std::string out;
   size_t avail_in = size;
@@ -65,19 +62,18 @@ std::optional<std::string> brotli_decompress(const unsigned char* data, size_t s
   while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
     size_t avail_out = sizeof buffer;
     uint8_t* next_out = buffer;
-    result = BrotliDecoderDecompressStream(state, &avail_in, &next_in, &avail_out, &next_out, nullptr);
+    result = BrotliDecoderDecompressStream(state.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
     out.append(reinterpret_cast<char*>(buffer), sizeof buffer - avail_out);
   }
-  BrotliDecoderDestroyInstance(state);
   if (result != BROTLI_DECODER_RESULT_SUCCESS || avail_in != 0) return std::nullopt;
   return out;
 }
 
-std::optional<ServedAsset> serve_asset(std::string_view request_path, const std::string& policy,
-                                       const std::string& every_page_hashes) {
+std::optional<ServedAsset> serve_asset(std::string_view request_path, const std::string& policy) {
   std::string path = resolve_asset_path(request_path, [](std::string_view p) { return find_asset(p) != nullptr; });
   const EmbeddedAsset* asset = find_asset(path);
   if (!asset) return std::nullopt;
+  // WebKit does not decode Content-Encoding on scheme responses: the host serves plain bytes.
   auto body = brotli_decompress(asset->data, asset->size);
   if (!body) return std::nullopt;
   ServedAsset out;
@@ -87,11 +83,8 @@ std::optional<ServedAsset> serve_asset(std::string_view request_path, const std:
   bool script = out.content_type.rfind("text/javascript", 0) == 0;
   // Pages carry their own inline-script hashes; scripts carry the policy too,
   // because a worker is governed by the policy of its own response.
-  if (html || script) {
-    std::string hashes = every_page_hashes;
-    if (html && *asset->page_hashes) hashes += (hashes.empty() ? "" : " ") + std::string(asset->page_hashes);
-    out.policy = policy_with_script_hashes(policy, hashes);
-  }
+  if (html) out.policy = policy_with_script_hashes(policy, asset->page_hashes);
+  else if (script) out.policy = policy;
   return out;
 }
 

@@ -1,4 +1,5 @@
-// The front end compiled into the executable, served on the application origin.
+// The front end compiled into the executable: the asset table, its lookup
+// with the fallbacks, and the answer to one request of the application origin.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,12 @@ struct EmbeddedAsset {
   const char* page_hashes;
 };
 
+/// One row of the content-type table, generated from tools/content-types.json.
+struct ContentType {
+  const char* extension;
+  const char* type;
+};
+
 /// Exact, case-sensitive lookup of an absolute path.
 const EmbeddedAsset* find_asset(std::string_view path);
 
@@ -32,18 +39,20 @@ std::string request_path_of(std::string_view uri);
 /// Content type decided by the path's extension.
 std::string content_type_for(std::string_view path);
 
+/// The whole Brotli stream decoded, or nothing if it is damaged or truncated.
 std::optional<std::string> brotli_decompress(const unsigned char* data, size_t size);
 
+/// What one request of the application origin is answered with (always
+/// with status 200: every path resolves to an asset).
 struct ServedAsset {
-  int status = 200;
   std::string content_type;
   std::string body;
   std::string policy;  // Content-Security-Policy, empty when not sent
 };
 
-/// Answers one request of the application origin. `every_page_hashes` are the
-/// hash sources applied to every page besides its own.
-std::optional<ServedAsset> serve_asset(std::string_view request_path, const std::string& policy,
-                                       const std::string& every_page_hashes);
+/// Answers one request of the application origin under `policy`. This shell
+/// injects no inline scripts of its own, so a page's policy only gains that
+/// page's own script hashes.
+std::optional<ServedAsset> serve_asset(std::string_view request_path, const std::string& policy);
 
 }  // namespace mirl

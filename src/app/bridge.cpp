@@ -1,10 +1,8 @@
 #include "app/bridge.h"
 
-#include <sys/random.h>
+#include <memory>
 
-#include <cstdio>
-
-#include "app/json_strict.h"
+#include "base/json_strict.h"
 
 namespace mirl {
 namespace {
@@ -29,22 +27,7 @@ bool has_type(const nlohmann::json& v, ArgType t) {
   return false;
 }
 
-std::string random_token() {
-  unsigned char raw[32];
-  size_t got = 0;
-  while (got < sizeof raw) {
-    ssize_t n = getrandom(raw + got, sizeof raw - got, 0);
-    if (n > 0) got += static_cast<size_t>(n);
-  }
-  std::string out;
-  char hex[3];
-  for (unsigned char c : raw) {
-    std::snprintf(hex, sizeof hex, "%02x", c);
-    out += hex;
-  }
-  return out;
-}
-
+// Constant time, so the page cannot learn the token byte by byte.
 bool same_token(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   unsigned char diff = 0;
@@ -52,16 +35,40 @@ bool same_token(const std::string& a, const std::string& b) {
   return diff == 0;
 }
 
-// What the signal handler needs to answer a call later, from the main thread.
-struct PendingReply {
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;
+// Keeps a call's reply handle and its JavaScript context until the command
+// answers, possibly long after the signal handler returned.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(GRef<JSCContext>::share(context)) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() { webkit_script_message_reply_unref(reply_); }
+
+  void answer(const CommandResult& result) {
+    if (result.ok) {
+      g_autoptr(JSCValue) v = jsc_value_new_string(context_.get(), result.text.c_str());
+      webkit_script_message_reply_return_value(reply_, v);
+    } else {
+      webkit_script_message_reply_return_error_message(reply_, result.text.c_str());
+    }
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  GRef<JSCContext> context_;
 };
 
+// What the message handler needs; owned by its signal closure.
 struct HandlerData {
   const Bridge* bridge;
-  WebKitWebView* view;
+  GWeakRef view;  // the content manager may outlive the view
   std::string label;
+
+  HandlerData(const Bridge* b, WebKitWebView* v, std::string l) : bridge(b), label(std::move(l)) {
+    g_weak_ref_init(&view, v);
+  }
+  ~HandlerData() { g_weak_ref_clear(&view); }
 };
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer user) {
@@ -70,26 +77,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     webkit_script_message_reply_return_error_message(reply, "Invalid bridge call");
     return TRUE;
   }
-  char* text = jsc_value_to_string(value);
-  std::string message = text ? text : "";
-  g_free(text);
-  const char* uri = webkit_web_view_get_uri(data->view);
+  g_autofree char* text = jsc_value_to_string(value);
+  g_autoptr(WebKitWebView) view = static_cast<WebKitWebView*>(g_weak_ref_get(&data->view));
+  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
   Caller caller{data->label, uri ? uri : ""};
 
-  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
-                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
-  data->bridge->dispatch(message, caller, [pending](CommandResult result) {
-    if (result.ok) {
-      JSCValue* v = jsc_value_new_string(pending->context, result.text.c_str());
-      webkit_script_message_reply_return_value(pending->reply, v);
-      g_object_unref(v);
-    } else {
-      webkit_script_message_reply_return_error_message(pending->reply, result.text.c_str());
-    }
-    webkit_script_message_reply_unref(pending->reply);
-    g_object_unref(pending->context);
-    delete pending;
-  });
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+  data->bridge->dispatch(text ? text : "", caller, [pending](CommandResult result) { pending->answer(result); });
   return TRUE;
 }
 
@@ -107,7 +101,7 @@ std::string check_arguments(const CommandSpec& spec, const nlohmann::json& args)
   return {};
 }
 
-Bridge::Bridge(std::vector<CommandSpec> commands) : token_(random_token()) {
+Bridge::Bridge(std::vector<CommandSpec> commands, std::string token) : token_(std::move(token)) {
   for (auto& c : commands) {
     std::string name = c.name;
     commands_.emplace(std::move(name), std::move(c));
@@ -137,10 +131,13 @@ std::string Bridge::script() const {
          "})();";
 }
 
-void Bridge::attach(WebKitUserContentManager* manager, WebKitWebView* view, std::string label) {
-  auto* data = new HandlerData{this, view, std::move(label)};
-  g_signal_connect_data(manager, "script-message-with-reply-received::mirl", G_CALLBACK(on_message), data,
-                        [](gpointer d, GClosure*) { delete static_cast<HandlerData*>(d); }, G_CONNECT_DEFAULT);
+void Bridge::attach(WebKitWebView* view, std::string label) {
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
+  gulong id = g_signal_connect_data(
+      manager, "script-message-with-reply-received::mirl", G_CALLBACK(on_message),
+      new HandlerData(this, view, std::move(label)), [](gpointer d, GClosure*) { delete static_cast<HandlerData*>(d); },
+      G_CONNECT_DEFAULT);
+  messages_ = SignalConnection(manager, id);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
 }
 

@@ -1,11 +1,13 @@
 // The compiled-in configuration of the host.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 namespace mirl {
 
+/// The one window's configuration.
 struct WindowConfig {
   std::string label = "main";
   std::string page = "index.html";
@@ -16,20 +18,21 @@ struct WindowConfig {
   int min_height = 480;
 };
 
+/// The application context, built once at start-up from the values fixed
+/// when the host was built.
 struct AppContext {
   std::string product_name = "MIRL";
-  std::string version = "0.1.0";
-  std::string identifier = "app.mirl.writer";
+  std::string identifier = "app.mirl.writer";  // names the data and cache folders
   WindowConfig window;
+  // Optional because start-up must refuse a context without one; the
+  // rewritten policy replaces the configured one before any page is served.
   std::optional<std::string> policy;
-  std::string capability = "close-main";
-  std::string capability_permission = "core:window:allow-close";
   std::string icon = "/icon-512.png";
   std::string release_id;
   std::string gateway_origin;
   std::string website_url;
   std::string example_source_url;
-  size_t recovery_reader_bytes = 0;
+  std::size_t recovery_reader_bytes = 0;
   std::string recovery_reader_sha256;
 };
 

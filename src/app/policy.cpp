@@ -62,8 +62,8 @@ std::string configured_policy(std::string_view gateway_origin) {
          "; worker-src 'self'; object-src 'none'; frame-src 'none'; base-uri 'none'; form-action 'none'";
 }
 
-std::variant<std::string, PolicyRefusal> rewrite_policy(std::string_view policy, std::string_view gateway_origin,
-                                                        std::string_view relay_binding) {
+Outcome<std::string> rewrite_policy(std::string_view policy, std::string_view gateway_origin,
+                                     std::string_view relay_binding) {
   std::vector<std::string> pieces;
   bool seen = false;
   const std::string expected = "connect-src 'self' " + std::string(gateway_origin);
@@ -74,20 +74,20 @@ std::variant<std::string, PolicyRefusal> rewrite_policy(std::string_view policy,
     start = semi == std::string_view::npos ? policy.size() + 1 : semi + 1;
     if (piece.empty()) continue;
     if (directive_name(piece) == "connect-src") {
-      if (seen || piece != expected) return PolicyRefusal{kUnexpectedConnectionPolicy};
+      if (seen || piece != expected) return Outcome<std::string>::fail(kUnexpectedConnectionPolicy);
       pieces.push_back(expected + " " + std::string(relay_binding) + "/");
       seen = true;
     } else {
       pieces.emplace_back(piece);
     }
   }
-  if (!seen) return PolicyRefusal{kMissingConnectionPolicy};
+  if (!seen) return Outcome<std::string>::fail(kMissingConnectionPolicy);
   std::string out;
   for (size_t i = 0; i < pieces.size(); ++i) {
     if (i) out += "; ";
     out += pieces[i];
   }
-  return out;
+  return Outcome<std::string>::ok(std::move(out));
 }
 
 std::string policy_script(std::string_view release_id, std::string_view relay_binding,

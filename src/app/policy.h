@@ -3,24 +3,23 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "base/outcome.h"
 
 namespace mirl {
 
+/// Refusal texts of the policy rewrite.
 inline constexpr const char* kMissingConnectionPolicy = "Missing native connection policy";
 inline constexpr const char* kUnexpectedConnectionPolicy = "Unexpected native connection policy";
 
 /// The configured policy, before the relay is added to `connect-src`.
 std::string configured_policy(std::string_view gateway_origin);
 
-struct PolicyRefusal {
-  std::string text;
-};
-
 /// Adds the relay source to the one expected `connect-src` directive and
-/// normalises the separators; refuses any other shape of that directive.
-std::variant<std::string, PolicyRefusal> rewrite_policy(std::string_view policy, std::string_view gateway_origin,
-                                                        std::string_view relay_binding);
+/// normalises the separators; refuses any other shape of that directive
+/// with kMissingConnectionPolicy or kUnexpectedConnectionPolicy.
+Outcome<std::string> rewrite_policy(std::string_view policy, std::string_view gateway_origin,
+                                     std::string_view relay_binding);
 
 /// The five read-only globals, defined before any page script runs.
 std::string policy_script(std::string_view release_id, std::string_view relay_binding,

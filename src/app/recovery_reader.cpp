@@ -6,6 +6,9 @@
 
 #include <glib.h>
 
+#include "base/files.h"
+#include "base/sha256.h"
+
 namespace mirl {
 namespace {
 
@@ -25,19 +28,10 @@ bool path_is_regular_of_size(const std::string& path, size_t bytes) {
 
 }  // namespace
 
-std::string sha256_hex(std::string_view bytes) {
-  GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
-  g_checksum_update(sum, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  std::string out = g_checksum_get_string(sum);
-  g_checksum_free(sum);
-  return out;
-}
-
 std::string resource_folder() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  std::string exe(buf, static_cast<size_t>(n));
+  g_autofree char* exe_path = g_file_read_link("/proc/self/exe", nullptr);
+  if (!exe_path) return {};
+  std::string exe(exe_path);
   std::string dir = exe.substr(0, exe.rfind('/'));
   if (dir.size() >= 4 && dir.compare(dir.size() - 4, 4, "/bin") == 0)
     return dir.substr(0, dir.size() - 4) + "/share/mirl";
@@ -51,21 +45,15 @@ std::optional<std::string> read_recovery_reader(const std::string& resources, si
   const std::string file = folder + "/index.html";
   if (!is_dir_nofollow(folder) || !path_is_regular_of_size(file, expected_bytes)) return std::nullopt;
 
-  int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  UniqueFd fd = open_regular_at_nofollow(AT_FDCWD, file, &st);
+  if (!fd.valid() || !is_regular_of_size(st, expected_bytes)) return std::nullopt;
   std::string bytes(expected_bytes, '\0');
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 && is_regular_of_size(st, expected_bytes);
-  size_t got = 0;
-  while (ok && got < expected_bytes) {
-    ssize_t n = read(fd, bytes.data() + got, expected_bytes - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else got += static_cast<size_t>(n);
-  }
-  ok = ok && fstat(fd, &st) == 0 && is_regular_of_size(st, expected_bytes);
-  close(fd);
-  if (!ok) return std::nullopt;
+  // A file that ends earlier than its size said fails as surely as a wrong one.
+  auto got = read_up_to(fd.get(), bytes.data(), expected_bytes);
+  if (!got || *got != expected_bytes) return std::nullopt;
+  if (::fstat(fd.get(), &st) != 0 || !is_regular_of_size(st, expected_bytes)) return std::nullopt;
+  fd.reset();
   // The folder and file must still be what they were when opened.
   if (!is_dir_nofollow(folder) || !path_is_regular_of_size(file, expected_bytes)) return std::nullopt;
 

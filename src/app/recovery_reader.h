@@ -16,7 +16,4 @@ std::string resource_folder();
 std::optional<std::string> read_recovery_reader(const std::string& resources, size_t expected_bytes,
                                                 std::string_view expected_sha256);
 
-/// SHA-256 of bytes as 64 lower-case hexadecimal digits.
-std::string sha256_hex(std::string_view bytes);
-
 }  // namespace mirl

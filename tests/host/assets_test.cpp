@@ -51,21 +51,21 @@ TEST(AssetTypes, ByExtension) {
 
 TEST(EmbeddedAssets, ServedWithPolicyAndReleaseFacts) {
   const std::string policy = "default-src 'self'; script-src 'self'; connect-src 'self'";
-  auto page = serve_asset("/", policy, "");
+  auto page = serve_asset("/", policy);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->content_type, "text/html;charset=utf-8");
   EXPECT_NE(page->body.find("<!doctype html>"), std::string::npos);
   EXPECT_EQ(page->policy, policy);  // the page has no inline script
 
-  auto reader = serve_asset("/recovery/index.html", policy, "");
+  auto reader = serve_asset("/recovery/index.html", policy);
   ASSERT_TRUE(reader);
   EXPECT_NE(reader->policy.find("script-src 'self' 'sha256-"), std::string::npos);
 
-  auto missing = serve_asset("/nothing-here", policy, "");
+  auto missing = serve_asset("/nothing-here", policy);
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->body, page->body);
 
-  auto release = serve_asset("/release.json", policy, "");
+  auto release = serve_asset("/release.json", policy);
   ASSERT_TRUE(release);
   EXPECT_TRUE(release->policy.empty());
   auto manifest = nlohmann::json::parse(release->body);

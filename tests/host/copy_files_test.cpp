@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <map>
 #include <string>
@@ -15,8 +14,20 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include "base/base64url.h"
+#include "base/sha256.h"
+#include "copy_chooser.h"
+#include "copy_write.h"
+#include "support/base64url_encode.h"
+#include "support/test_files.h"
+
 namespace fs = std::filesystem;
 using mirl::CommandResult;
+using mirl::sha256_hex;
+using mirl::test::base64url_encode;
+using mirl::test::read_file;
+using mirl::test::TempDir;
+using mirl::test::write_file;
 using nlohmann::json;
 namespace code = mirl::copy_code;
 
@@ -24,64 +35,11 @@ namespace {
 
 const mirl::Caller kMainPage{"main", "app://localhost/index.html"};
 
-class TempDir {
- public:
-  TempDir() {
-    char* p = g_dir_make_tmp("mirl-copy-files-XXXXXX", nullptr);
-    path_ = fs::canonical(p);
-    g_free(p);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void write_file(const fs::path& p, const std::string& content) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << content;
-}
-
-std::string base64url(std::string_view bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string out;
-  out.reserve(bytes.size() / 3 * 4 + 4);
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (unsigned char c : bytes) {
-    acc = (acc << 8) | c;
-    bits += 8;
-    while (bits >= 6) {
-      bits -= 6;
-      out.push_back(kAlphabet[(acc >> bits) & 63]);
-    }
-  }
-  if (bits > 0) out.push_back(kAlphabet[(acc << (6 - bits)) & 63]);
-  return out;
-}
-
 // An archive-looking payload: the signature, then `size - 8` bytes of `fill`.
 std::string archive(std::size_t size, char fill = 'x') {
   std::string s("MIRLPK2\n");
   s.resize(size, fill);
   return s;
-}
-
-std::string sha256_hex(std::string_view bytes) {
-  char* hex = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()),
-                                          bytes.size());
-  std::string out(hex);
-  g_free(hex);
-  return out;
 }
 
 std::string request_id(int n) {
@@ -136,10 +94,29 @@ class CopyCommandsTest : public ::testing::Test {
   CommandResult call(const std::string& name, const json& args = json::object(),
                      const mirl::Caller& caller = kMainPage) {
     auto f = start(name, args, caller);
-    // Only a guard against a lost reply hanging the suite.
-    if (f.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
-      ADD_FAILURE() << name << " never replied";
-      return CommandResult::error("no reply");
+    return wait_reply(f, name);
+  }
+
+  // Blocking commands answer on the starting thread's main context, as they
+  // do on the host's main loop: it runs here until the reply is in.
+  static CommandResult wait_reply(std::future<CommandResult>& f, const std::string& name) {
+    auto ready = [&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    if (!ready()) {
+      // Only a guard against a lost reply hanging the suite.
+      bool expired = false;
+      guint guard = g_timeout_add_seconds(
+          120,
+          [](gpointer e) -> gboolean {
+            *static_cast<bool*>(e) = true;
+            return G_SOURCE_REMOVE;
+          },
+          &expired);
+      while (!ready() && !expired) g_main_context_iteration(nullptr, TRUE);
+      if (!expired) g_source_remove(guard);
+      if (!ready()) {
+        ADD_FAILURE() << name << " never replied";
+        return CommandResult::error("no reply");
+      }
     }
     return f.get();
   }
@@ -153,7 +130,7 @@ class CopyCommandsTest : public ::testing::Test {
   }
 
   CommandResult write(const std::string& id, int slot, std::string_view bytes, const std::string& request) {
-    return call("copy_write", {{"id", id}, {"requestId", request}, {"slot", slot}, {"ciphertext", base64url(bytes)}});
+    return call("copy_write", {{"id", id}, {"requestId", request}, {"slot", slot}, {"ciphertext", base64url_encode(bytes)}});
   }
 
   TempDir data_;
@@ -197,23 +174,9 @@ TEST(CopyHelpers, DecodesOnlyCanonicalUnpaddedBase64url) {
     }
   }
   const std::string all = archive(1000, '\xa7') + "\x01\x02";
-  auto round = mirl::decode_base64url_strict(base64url(all));
+  auto round = mirl::decode_base64url_strict(base64url_encode(all));
   ASSERT_TRUE(round);
   EXPECT_EQ(std::string(round->begin(), round->end()), all);
-}
-
-TEST(CopyHelpers, RequestIdsHaveTheUuidShapeInEitherCase) {
-  const std::pair<const char*, bool> cases[] = {
-      {"0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d", true},
-      {"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D", true},
-      {"0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4", false},
-      {"0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d0", false},
-      {"0a1b2c3d4e5f-4a6b-8c7d-9e0f1a2b3c4d-", false},
-      {"0a1b2c3g-4e5f-4a6b-8c7d-9e0f1a2b3c4d", false},
-      {"{a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d", false},
-      {"", false},
-  };
-  for (const auto& [text, ok] : cases) EXPECT_EQ(mirl::is_copy_request_id(text), ok) << text;
 }
 
 TEST(CopyHelpers, DisplayNamesAreTheLastComponentCutTo256CodePoints) {
@@ -240,7 +203,7 @@ TEST_F(CopyCommandsTest, EveryCommandRefusesCallersOtherThanTheMainPage) {
       {"copy_permission", {{"id", id}}},
       {"copy_forget", {{"id", id}}},
       {"copy_cancel", {{"requestId", request_id(1)}}},
-      {"copy_write", {{"id", id}, {"requestId", request_id(2)}, {"slot", 0}, {"ciphertext", base64url(archive(64))}}},
+      {"copy_write", {{"id", id}, {"requestId", request_id(2)}, {"slot", 0}, {"ciphertext", base64url_encode(archive(64))}}},
   };
   const mirl::Caller callers[] = {
       {"other", "app://localhost/index.html"},
@@ -383,14 +346,14 @@ TEST_F(CopyCommandsTest, RefusesMalformedRequestsWithoutTouchingEarlierCopies) {
   ASSERT_TRUE(write(id, 0, archive(64, 'a'), request_id(1)).ok);
   ASSERT_TRUE(write(id, 1, archive(64, 'b'), request_id(2)).ok);
 
-  const std::string good = base64url(archive(64));
+  const std::string good = base64url_encode(archive(64));
   std::string wrong_eighth = archive(64);
   wrong_eighth[7] = '\r';
-  std::string padded = base64url(archive(64));
+  std::string padded = base64url_encode(archive(64));
   padded += "==";
-  std::string other_alphabet = base64url(archive(64, '\xfb'));
+  std::string other_alphabet = base64url_encode(archive(64, '\xfb'));
   for (auto& ch : other_alphabet) ch = ch == '-' ? '+' : ch == '_' ? '/' : ch;
-  std::string leftover_bits = base64url(archive(64));  // 64 bytes: the last character carries 4 spare bits
+  std::string leftover_bits = base64url_encode(archive(64));  // 64 bytes: the last character carries 4 spare bits
   leftover_bits.back() = 'B';
 
   struct Case {
@@ -409,13 +372,13 @@ TEST_F(CopyCommandsTest, RefusesMalformedRequestsWithoutTouchingEarlierCopies) {
        code::kFileInvalid},
       {"leftover bits", {{"id", id}, {"requestId", request_id(9)}, {"slot", 0}, {"ciphertext", leftover_bits}},
        code::kFileInvalid},
-      {"39 bytes", {{"id", id}, {"requestId", request_id(9)}, {"slot", 0}, {"ciphertext", base64url(archive(39))}},
+      {"39 bytes", {{"id", id}, {"requestId", request_id(9)}, {"slot", 0}, {"ciphertext", base64url_encode(archive(39))}},
        code::kFileInvalid},
       {"no signature",
-       {{"id", id}, {"requestId", request_id(9)}, {"slot", 0}, {"ciphertext", base64url(wrong_eighth)}},
+       {{"id", id}, {"requestId", request_id(9)}, {"slot", 0}, {"ciphertext", base64url_encode(wrong_eighth)}},
        code::kFileInvalid},
       {"33554433 bytes",
-       {{"id", id}, {"requestId", request_id(9)}, {"slot", 0}, {"ciphertext", base64url(archive(33554433))}},
+       {{"id", id}, {"requestId", request_id(9)}, {"slot", 0}, {"ciphertext", base64url_encode(archive(33554433))}},
        code::kFileInvalid},
       {"text too long",
        {{"id", id}, {"requestId", request_id(9)}, {"slot", 0}, {"ciphertext", std::string(44739245, 'A')}},
@@ -537,7 +500,7 @@ TEST_F(CopyCommandsTest, ASecondWriteWhileOneRunsIsBusy) {
     released.wait();
   });
   auto running = start("copy_write", {{"id", id}, {"requestId", request_id(1)}, {"slot", 0},
-                                      {"ciphertext", base64url(archive(64))}});
+                                      {"ciphertext", base64url_encode(archive(64))}});
   reached.get_future().wait();
   mirl::set_copy_write_hook_for_test({});
 
@@ -546,7 +509,7 @@ TEST_F(CopyCommandsTest, ASecondWriteWhileOneRunsIsBusy) {
   EXPECT_EQ(call("copy_forget", {{"id", other_id}}).text, "null");
 
   release.set_value();
-  CommandResult r = running.get();
+  CommandResult r = wait_reply(running, "copy_write");
   EXPECT_TRUE(r.ok) << r.text;
   EXPECT_TRUE(write(id, 1, archive(64), request_id(3)).ok);
   EXPECT_EQ(call("copy_forget", {{"id", id}}).text, "null");

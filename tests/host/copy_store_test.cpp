@@ -1,7 +1,6 @@
 #include "copy_store.h"
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,40 +10,16 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include "support/test_files.h"
+
 namespace fs = std::filesystem;
 using mirl::CopyStore;
+using mirl::test::read_file;
+using mirl::test::TempDir;
+using mirl::test::write_file;
 namespace code = mirl::copy_code;
 
 namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    char* p = g_dir_make_tmp("mirl-copy-store-XXXXXX", nullptr);
-    path_ = p;
-    g_free(p);
-    // The canonical form, so tests can compare with what the store answers.
-    path_ = fs::canonical(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-void write_file(const fs::path& p, const std::string& content) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << content;
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 mode_t mode_of(const fs::path& p) {
   struct stat st {};
@@ -277,13 +252,13 @@ TEST_F(StoreTest, OneWriteAtATime) {
   const std::string r2 = "00000000-0000-4000-8000-000000000002";
   auto flag = store_->begin_write(r1, kSomeId);
   ASSERT_TRUE(flag);
-  EXPECT_FALSE((*flag.value)->load());
+  EXPECT_FALSE(g_cancellable_is_cancelled(flag.value->get()));
   EXPECT_EQ(store_->begin_write(r2, kOtherId).error, code::kBusy);
   store_->end_write(r2);  // not the running one: changes nothing
   EXPECT_EQ(store_->begin_write(r2, kOtherId).error, code::kBusy);
 
   ASSERT_TRUE(store_->cancel(r1));
-  EXPECT_TRUE((*flag.value)->load());
+  EXPECT_TRUE(g_cancellable_is_cancelled(flag.value->get()));
   store_->end_write(r1);
   EXPECT_TRUE(store_->begin_write(r2, kOtherId));
 }
@@ -333,32 +308,5 @@ TEST_F(StoreTest, AnUnusableWriteStateAnswersItsCodes) {
   EXPECT_TRUE(store_->resolve_grant(*id.value));
 }
 #endif
-
-TEST(CopyStoreHelpers, OpensFoldersOnlyThroughPathsWithoutLinks) {
-  TempDir data;
-  fs::create_directories(data.path() / "a" / "b");
-  fs::create_directory_symlink(data.path() / "a", data.path() / "link");
-  write_file(data.path() / "file", "x");
-  struct Case {
-    std::string path;
-    bool opens;
-  };
-  const std::vector<Case> cases = {
-      {"/", true},
-      {(data.path() / "a" / "b").string(), true},
-      {(data.path() / "link" / "b").string(), false},
-      {(data.path() / "link").string(), false},
-      {(data.path() / "a" / "b").string() + "/", false},
-      {(data.path() / "a" / "." / "b").string(), false},
-      {(data.path() / "a" / ".." / "a").string(), false},
-      {(data.path() / "file").string(), false},
-      {"relative/path", false},
-      {"", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(mirl::open_directory_nofollow(c.path).valid(), c.opens);
-  }
-}
 
 }  // namespace

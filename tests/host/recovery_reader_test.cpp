@@ -4,9 +4,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "app/recovery_reader.h"
+#include "base/sha256.h"
+#include "support/test_files.h"
 
 namespace mirl {
 namespace {
@@ -15,18 +16,14 @@ namespace fs = std::filesystem;
 
 class RecoveryReader : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/mirl-reader-XXXXXX";
-    root_ = mkdtemp(tmpl);
-    fs::create_directories(root_ / "res" / "recovery");
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { fs::create_directories(root_ / "res" / "recovery"); }
 
-  void write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+  void write(const fs::path& p, const std::string& bytes) { test::write_file(p, bytes); }
   fs::path file() const { return root_ / "res" / "recovery" / "index.html"; }
   std::string res() const { return (root_ / "res").string(); }
 
-  fs::path root_;
+  test::TempDir temp_;
+  const fs::path root_ = temp_.path();
 };
 
 const std::string kReader = "<!doctype html><title>lecteur</title><p>é</p>";

@@ -11,8 +11,7 @@ constexpr const char* kGateway = "https://arweave.net";
 
 std::string relay_of(const std::string& origin) {
   auto r = validate_relay_origin(origin);
-  if (auto* refusal = std::get_if<RelayRefusal>(&r)) return "refused: " + refusal->text;
-  return std::get<std::string>(r);
+  return r ? *r.value : "refused: " + r.error;
 }
 
 TEST(RelayOrigin, CanonicalOriginsAndRefusals) {
@@ -41,12 +40,12 @@ TEST(RelayOrigin, CanonicalOriginsAndRefusals) {
 }
 
 TEST(RelayBinding, OnlyTheExactCanonicalBindingHolds) {
-  EXPECT_EQ(check_relay_binding("wss://relay.example.org/relay"), "");
-  EXPECT_EQ(check_relay_binding("wss://relay.example.org:8443/relay"), "");
+  EXPECT_TRUE(check_relay_binding("wss://relay.example.org/relay"));
+  EXPECT_TRUE(check_relay_binding("wss://relay.example.org:8443/relay"));
   for (const char* bad : {"wss://Relay.example.org/relay", "wss://relay.example.org./x/relay",
                           "wss://relay.example.org/relay?x", "wss://me@relay.example.org/relay",
                           "ws://relay.example.org/relay", "wss://relay.example.org/relay/", "wss:///relay"})
-    EXPECT_NE(check_relay_binding(bad), "") << bad;
+    EXPECT_FALSE(check_relay_binding(bad)) << bad;
 }
 
 TEST(BindingMarker, PrefixAndSuffixAreRequired) {
@@ -60,13 +59,12 @@ TEST(BindingMarker, PrefixAndSuffixAreRequired) {
   // The marker the executable carries is read and passes its own check.
   auto built = parse_binding_marker(read_binding_marker());
   ASSERT_TRUE(built.has_value());
-  EXPECT_EQ(check_relay_binding(*built), "");
+  EXPECT_TRUE(check_relay_binding(*built));
 }
 
 std::string rewritten(const std::string& policy) {
   auto r = rewrite_policy(policy, kGateway, "wss://relay.example.org/relay");
-  if (auto* refusal = std::get_if<PolicyRefusal>(&r)) return "refused: " + refusal->text;
-  return std::get<std::string>(r);
+  return r ? *r.value : "refused: " + r.error;
 }
 
 TEST(PolicyRewrite, AddsTheRelayAndNormalisesSeparators) {

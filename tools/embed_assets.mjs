@@ -1,12 +1,23 @@
 // Compresses the built front end with Brotli and writes the C++ table that
-// embeds it, plus the release facts the host compiles in.
+// embeds it, the content-type table the host serves with, and the release
+// facts the host compiles in.
 import { createHash } from 'node:crypto';
 import { brotliCompressSync, constants } from 'node:zlib';
 import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
-import { join, relative } from 'node:path';
+import { dirname, join, relative } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 const [webDir, outDir] = process.argv.slice(2);
 if (!webDir || !outDir) throw new Error('usage: embed_assets.mjs WEB_DIR OUT_DIR');
+
+// The one table of content types by extension.
+const types = JSON.parse(readFileSync(join(dirname(fileURLToPath(import.meta.url)), 'content-types.json'), 'utf8'));
+function contentTypeFor(path) {
+  const slash = path.lastIndexOf('/');
+  const dot = path.lastIndexOf('.');
+  const ext = dot > slash ? path.slice(dot) : '';
+  return Object.hasOwn(types.byExtension, ext) ? types.byExtension[ext] : types.fallback;
+}
 
 function walk(dir) {
   const out = [];
@@ -33,6 +44,12 @@ const files = walk(webDir).map((full) => '/' + relative(webDir, full).split('\\'
 mkdirSync(join(outDir, 'assets'), { recursive: true });
 const release = JSON.parse(readFileSync(join(webDir, 'release.json'), 'utf8'));
 if (!/^[0-9a-f]{64}$/.test(release.id)) throw new Error('release.json has no valid id');
+// The page's own manifest must announce the types the host will serve.
+for (const entry of [...release.assets, release.worker]) {
+  if (entry.type !== contentTypeFor(entry.path)) {
+    throw new Error(`release.json lists ${entry.path} as ${entry.type}, the host serves ${contentTypeFor(entry.path)}`);
+  }
+}
 
 let asm = '';
 let table = '';
@@ -64,6 +81,12 @@ namespace mirl {
 extern const EmbeddedAsset kEmbeddedAssets[] = {
 ${table}};
 extern const size_t kEmbeddedAssetCount = ${files.length};
+
+extern const ContentType kContentTypes[] = {
+${Object.entries(types.byExtension).map(([ext, type]) => `  {${JSON.stringify(ext)}, ${JSON.stringify(type)}},`).join('\n')}
+};
+extern const size_t kContentTypeCount = ${Object.keys(types.byExtension).length};
+extern const char kFallbackContentType[] = ${JSON.stringify(types.fallback)};
 }  // namespace mirl
 `,
 );

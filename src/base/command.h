@@ -1,4 +1,5 @@
-// The contract between the host bridge and the native commands.
+// The contract between the host bridge and the native commands: every
+// subsystem that answers the page implements its commands against it.
 #pragma once
 
 #include <functional>
@@ -15,7 +16,8 @@ struct Caller {
   std::string uri;
 };
 
-/// A command's answer: the JSON text of its result, or its error string.
+/// A command's answer on the wire: the JSON text of its result, or its
+/// error string.
 struct CommandResult {
   bool ok = true;
   std::string text;  // JSON text when ok, the plain error string otherwise
@@ -32,6 +34,7 @@ using Reply = std::function<void(CommandResult)>;
 /// JSON types the bridge checks before a command runs.
 enum class ArgType { Boolean, String, Integer };
 
+/// One declared argument of a command.
 struct ArgSpec {
   const char* name;
   ArgType type;
@@ -41,6 +44,7 @@ struct ArgSpec {
 /// elsewhere and reply later. `args` holds exactly the checked arguments.
 using Handler = std::function<void(const Caller&, const nlohmann::json& args, Reply)>;
 
+/// A command as the bridge knows it: name, declared arguments, handler.
 struct CommandSpec {
   std::string name;
   std::vector<ArgSpec> args;
