@@ -1,7 +1,8 @@
 import { createHash } from 'node:crypto';
 import { browserCopyName, createBrowserCopyFiles } from './browser';
 import { archiveBytes, TOKEN } from './fixtures';
-import { CopyCode, type BrowserFolder, type CopyPermissionState, type CopyWritable } from './types';
+import { CopyCode } from './errors';
+import { type BrowserFolder, type CopyPermissionState, type CopyWritable } from './types';
 
 // An in-memory folder: a stream's bytes replace the file only when it closes.
 class FakeFolder implements BrowserFolder {

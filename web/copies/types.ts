@@ -1,14 +1,3 @@
-/** Error codes of the copy files, compared exactly by the copies manager. */
-export const CopyCode = {
-  permission: 'MIRL_COPY_PERMISSION',
-  fileInvalid: 'MIRL_COPY_FILE_INVALID',
-  busy: 'MIRL_COPY_BUSY',
-  cancelled: 'MIRL_COPY_CANCELLED',
-  readbackFailed: 'MIRL_COPY_READBACK_FAILED',
-} as const;
-
-export type CopyCodeValue = (typeof CopyCode)[keyof typeof CopyCode];
-
 /** Smallest and largest copy, in bytes. */
 export const MIN_COPY_BYTES = 40;
 export const MAX_COPY_BYTES = 33_554_432;

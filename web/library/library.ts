@@ -19,6 +19,7 @@ import {
 } from '../model';
 import { eraseWork, openCatalog, openJournal, type Catalog, type CatalogEntry, type OpenOptions } from '../storage';
 import { Writer, type WriterJournal } from '../writer';
+import { isPackaged, nativeRelay } from '../host';
 import { encodeNewWork, fromBase64Url, toBase64Url } from './encoding';
 import { NOVELLA_EXAMPLE, SCREENPLAY_EXAMPLE, type BundledExample } from './examples/load';
 import { buildSeparateCopy } from './fork';
@@ -104,9 +105,7 @@ const defaultJournal: JournalFactory = (workId, options) => openJournal(workId, 
 const defaultEraser: Eraser = (workId) => eraseWork(workId);
 
 function defaultRelay(): string | null {
-  const g = globalThis as Record<string, unknown>;
-  const packaged = typeof g.__MIRL_PACKAGED_RELEASE__ === 'string' && /^[0-9a-f]{64}$/.test(g.__MIRL_PACKAGED_RELEASE__);
-  return chooseRelayEndpoint({ packaged, nativeRelay: g.__MIRL_NATIVE_RELAY__, location: globalThis.location });
+  return chooseRelayEndpoint({ packaged: isPackaged(), nativeRelay: nativeRelay(), location: globalThis.location });
 }
 
 /** Writes the first content of a work from its catalog entry, when its journal is empty. */

@@ -1,18 +1,7 @@
 import { Limit } from './layout';
 
-const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
 // A NUL, or a surrogate half without its partner.
 const UNCLEAN = /\0|[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
-
-/** True for a lower-case 8-4-4-4-12 hexadecimal UUID. */
-export function isUuid(value: unknown): value is string {
-  return typeof value === 'string' && UUID.test(value);
-}
-
-/** A new identifier from the platform's random UUID source. */
-export function newUuid(): string {
-  return crypto.randomUUID().toLowerCase();
-}
 
 /** True for a string that is not blank after trimming and at most 160 units long. */
 export function isValidTitle(value: unknown): value is string {

@@ -5,7 +5,7 @@ import type { LibraryLike } from './library-contract';
 import { FailureScreen, type StartupChoice } from './failure-screen';
 import { takeWritingLock } from './lock';
 import { showNotice } from './notice';
-import { isPackaged, invokeHost } from './packaged';
+import { installCloseHandler, invokeHost, isPackaged } from '../host';
 import type { PanelId } from './panels';
 import { forcedFormat, readPreferences, writePreferences, type Preferences } from './preferences';
 import { shellTexts } from './texts';
@@ -104,11 +104,8 @@ export async function bootWorkspace(options: ShellOptions, bookId?: string): Pro
     });
     const opened = library;
     if (isPackaged()) {
-      // The handler comes first, so the host never sees the flag without it.
-      globalThis.addEventListener('MIRL_NATIVE_CLOSE', () => {
-        void opened.reloadAfterSaving(() => invokeHost('finish_close')).catch(() => undefined);
-      });
-      Object.defineProperty(globalThis, '__MIRL_CLOSE_HANDLER_READY__', { value: true, configurable: true, writable: true });
+      // A failed close leaves the window open: nothing is lost, the author can try again.
+      installCloseHandler(() => void opened.reloadAfterSaving(() => invokeHost('finish_close')).catch(() => undefined));
     }
     let initialPanel: PanelId | null = null;
     if (location.hash === '#assistance') {

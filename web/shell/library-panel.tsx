@@ -1,7 +1,7 @@
 /** The library panel: works, archived works, creation, details and erasure. */
 import { useState } from 'preact/hooks';
 import type { BookEntry, LibraryLike } from './library-contract';
-import type { Language } from './preferences';
+import type { Language } from '../base';
 
 const TEXTS = {
   fr: {

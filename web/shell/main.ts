@@ -2,7 +2,7 @@
 import { installFullscreenKeys } from '../editor';
 import { Library } from '../library';
 import { startShell } from './app';
-import { isPackaged } from './packaged';
+import { isPackaged } from '../host';
 import { workspaceSlots } from './slots';
 
 // Start-up figures read by diagnostics and benchmarks.

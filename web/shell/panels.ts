@@ -1,5 +1,5 @@
 /** The panels of the workspace: titles, rail families, back targets, tab groups. */
-import type { Language } from './preferences';
+import type { Language } from '../base';
 
 /** Which rail button a panel belongs to. */
 export type MenuFamily = 'work' | 'library' | 'author' | 'session';

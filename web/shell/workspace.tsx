@@ -9,13 +9,12 @@ import type { Writer } from '../writer';
 import type { LibraryLike } from './library-contract';
 import { NameDialog, type NameRequest } from './name-dialog';
 import { currentNotice, showNotice, subscribeNotice } from './notice';
-import { hostBridge, isPackaged } from './packaged';
+import { isPackaged, openWebsite, WEBSITE_HOST, WEBSITE_URL } from '../host';
 import { clickClosesPanel, hasDraft, hasPendingAction, inlineActionOpen, noteTyping } from './panel-state';
 import { PANELS, PERSONAL_TABS, WORK_TABS, backTarget, panelTitle, tabLabel, type PanelId } from './panels';
 import type { Preferences } from './preferences';
 import { SaveIndicator } from './save-indicator';
 import { PrivacyPanel, SettingsPanel } from './settings-panel';
-import { WEBSITE_HOST, WEBSITE_URL } from './site';
 import { shellTexts } from './texts';
 
 /** What other parts draw inside the workspace. */
@@ -310,21 +309,10 @@ export function Workspace(props: {
   const authorOrLibrary = family === 'library' || family === 'author';
   const numberFormat = new Intl.NumberFormat(language);
 
-  const openWebsite = async (e: MouseEvent) => {
+  const onHomeLink = async (e: MouseEvent) => {
     if (!isPackaged()) return;
     e.preventDefault();
-    const host = hostBridge();
-    let code: string | null = null;
-    if (!host) code = 'MIRL_WEBSITE_UNAVAILABLE';
-    else {
-      try {
-        const answer = await host.invoke('open_mirl_website');
-        if (answer !== null) code = 'MIRL_WEBSITE_UNCONFIRMED';
-      } catch {
-        code = 'MIRL_WEBSITE_UNCONFIRMED';
-      }
-    }
-    if (code) showNotice(`${t.websiteFailed} ${t.websiteAt(WEBSITE_HOST)}`);
+    if ((await openWebsite()) !== null) showNotice(`${t.websiteFailed} ${t.websiteAt(WEBSITE_HOST)}`);
   };
 
   const panelHeading = () => {
@@ -379,7 +367,7 @@ export function Workspace(props: {
           rel="noopener noreferrer"
           aria-label={t.homeLabel}
           title={WEBSITE_HOST}
-          onClick={openWebsite}
+          onClick={onHomeLink}
         >
           m
         </a>

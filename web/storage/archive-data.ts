@@ -1,4 +1,4 @@
-import { isPlainObject } from './checks';
+import { isPlainObject } from '../base';
 import { storedBytes } from './envelope';
 import { checkVersionRecord, type VersionRecord } from './version-record';
 

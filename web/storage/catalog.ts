@@ -1,7 +1,7 @@
 import { checkCatalogEntry, EXAMPLE_IDS, type CatalogEntry, type ExampleId } from './catalog-entry';
 import { LIBRARY_DATABASE, LIBRARY_DATABASE_VERSION, librarySchema, openDatabase, request, transact } from './database';
 import { catalogAad, envelopeVersion, mapBounded, sameEnvelope, sealJson, unsealJson, type SealedEnvelope } from './envelope';
-import { isRecordId } from './checks';
+import { isRecordId } from '../base';
 import { localKey } from './local-key';
 import type { OpenOptions } from './journal';
 

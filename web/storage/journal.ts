@@ -21,7 +21,7 @@ import {
   versionAad,
   type SealedEnvelope,
 } from './envelope';
-import { isRecordId } from './checks';
+import { isRecordId } from '../base';
 import { localKey, provisionSigningPair, storedSigningPublicKey, type SigningPair } from './local-key';
 import { RECEIPT_PREFIX, checkReceiptBytes, checkReceiptId } from './receipt';
 import { checkVersionRecord, type VersionKind, type VersionRecord } from './version-record';

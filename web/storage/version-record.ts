@@ -1,4 +1,4 @@
-import { isPlainObject, isRecordId, isTime } from './checks';
+import { isPlainObject, isRecordId, isTime } from '../base';
 
 /** Why a version was made. */
 export type VersionKind = 'opening' | 'automatic' | 'manual' | 'before-restore' | 'before-import';

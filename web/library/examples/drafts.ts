@@ -1,3 +1,4 @@
+import { sha256Hex } from '../../base';
 import type { DraftScene, ImportDraft } from '../../model';
 
 /** Chapter numerals of the novella, in order. */
@@ -17,17 +18,13 @@ export const NOVELLA_TEXT_SHA256 = '6e6c129167c01f3a067e596a36e21c5989d48447a72c
 
 const END_MARKER = 'THE END';
 
-function hex(bytes: ArrayBuffer): string {
-  return Array.from(new Uint8Array(bytes), (b) => b.toString(16).padStart(2, '0')).join('');
-}
-
 /**
  * Refuses any novella text but the shipped edition (`MIRL_EXAMPLE_EDITION`): the earlier-layout
  * upgrade compares texts, so a different edition must never pass for the one it was written for.
  */
 export async function checkNovellaEdition(text: string): Promise<void> {
   const bytes = new TextEncoder().encode(text);
-  if (bytes.length !== NOVELLA_TEXT_BYTES || hex(await crypto.subtle.digest('SHA-256', bytes)) !== NOVELLA_TEXT_SHA256) {
+  if (bytes.length !== NOVELLA_TEXT_BYTES || (await sha256Hex(bytes)) !== NOVELLA_TEXT_SHA256) {
     throw new Error('MIRL_EXAMPLE_EDITION');
   }
 }

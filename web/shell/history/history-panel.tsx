@@ -1,11 +1,10 @@
 /** The history panel: keep the current moment, list the versions, read one and restore from it. */
 import type { ComponentChildren } from 'preact';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import type { SceneView, Snapshot, WorkView } from '../../model';
+import { capacityMessage, type SceneView, type Snapshot, type WorkView } from '../../model';
 import type { VersionRecord } from '../../storage';
 import type { Writer } from '../../writer';
-import { capacityMessage } from '../capacity';
-import type { Language } from '../preferences';
+import type { Language } from '../../base';
 import { firstEntry, outlineChapters, sceneEntries, textPages, versionCounts, versionPage, versionTitle } from './reading';
 import { HISTORY_TEXTS, type HistoryTexts } from './texts';
 
