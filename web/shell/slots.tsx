@@ -2,7 +2,7 @@
 import { FullscreenButton, LocationBar, ManuscriptEditor, ManuscriptPage, SessionCounter, SessionPanel, UndoRedo } from '../editor';
 import { AllScenesTrashed, PlanPanel, StructureKindGroup, TextLanguageGroup, TrashPanel } from '../plan';
 import { ReferencesPanel } from '../references';
-import { HistoryPanel } from './history';
+import { HistoryPanel } from '../history';
 import { LibraryPanel } from './library-panel';
 import type { WorkspaceSlots } from './workspace';
 

@@ -1,6 +1,6 @@
 import * as Y from 'yjs';
-import { addChapter, addScene, initializeWork, readWorkView, setSceneTrashed, setSeriesKind, toSnapshot } from '../../model';
-import type { VersionRecord } from '../../storage';
+import { addChapter, addScene, initializeWork, readWorkView, setSceneTrashed, setSeriesKind, toSnapshot } from '../model';
+import type { VersionRecord } from '../storage';
 import { outlineChapters, sceneEntries, textPages, versionPage, versionTitle } from './reading';
 import { HISTORY_TEXTS } from './texts';
 

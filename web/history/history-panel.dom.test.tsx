@@ -1,10 +1,11 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import * as Y from 'yjs';
-import { addScene, createReference, initializeWork, readWorkView, setSceneTrashed, toSnapshot, type Snapshot, type WorkView } from '../../model';
-import type { VersionKind, VersionRecord } from '../../storage';
-import type { VersionReading } from '../../writer';
-import { HistoryPanel, type HistoryPanelProps, type HistoryWriter } from './history-panel';
+import { addScene, createReference, initializeWork, readWorkView, setSceneTrashed, toSnapshot, type Snapshot, type WorkView } from '../model';
+import type { VersionKind, VersionRecord } from '../storage';
+import type { VersionReading } from '../writer';
+import { HistoryPanel } from './history-panel';
+import type { HistoryPanelProps, HistoryWriter } from './types';
 import { HISTORY_TEXTS } from './texts';
 
 const fr = HISTORY_TEXTS.fr;

@@ -1,9 +1,9 @@
 import { render } from 'preact';
 import * as Y from 'yjs';
-import { initializeWork } from '../../model';
-import { openJournal } from '../../storage';
-import { deleteCreatedDatabases, freshWorkId } from '../../storage/test-helpers';
-import { Writer } from '../../writer';
+import { initializeWork } from '../model';
+import { openJournal } from '../storage';
+import { deleteCreatedDatabases, freshWorkId } from '../storage/test-helpers';
+import { Writer } from '../writer';
 import { HistoryPanel } from './history-panel';
 import { HISTORY_TEXTS } from './texts';
 

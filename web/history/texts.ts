@@ -1,5 +1,5 @@
 /** The history panel's texts, in both languages under the same keys. */
-import type { VersionKind } from '../../storage';
+import type { VersionKind } from '../storage';
 
 const fr = {
   intro: 'Retrouvez les versions de votre ouvrage. Les consulter ne change pas votre texte.',

@@ -1,6 +1,6 @@
 /** Pure helpers of the history panel: pages, labels and the contents of a version read. */
-import { SEASON_SEPARATOR, type Outline, type OutlineScene, type SceneView, type Snapshot } from '../../model';
-import type { VersionRecord } from '../../storage';
+import { SEASON_SEPARATOR, type Outline, type OutlineScene, type SceneView, type Snapshot } from '../model';
+import type { VersionRecord } from '../storage';
 import type { HistoryTexts } from './texts';
 
 /** Versions shown per page of the list. */
