@@ -40,7 +40,7 @@ export default defineConfig({
         test: {
           name: 'node',
           environment: 'node',
-          include: ['**/*.test.ts'],
+          include: ['**/*.test.ts', 'tools/*.test.mjs'],
           exclude: ['node_modules/**', '**/*.dom.test.ts', '**/*.dom.test.tsx', '**/*.browser.test.ts', '**/*.browser.test.tsx'],
         },
       },

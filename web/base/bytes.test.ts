@@ -1,5 +1,5 @@
 import { Buffer } from 'node:buffer';
-import { createHash } from 'node:crypto';
+import { nodeSha256Hex } from '../testing/node';
 import { fromBase64Url, isBase64Url, toBase64, toBase64Url } from './bytes';
 import { sha256Hex } from './digest';
 
@@ -35,6 +35,6 @@ describe('sha256Hex', () => {
   it('gives lower-case hexadecimal for views into larger buffers', async () => {
     const whole = pattern(100);
     const view = whole.subarray(10, 90);
-    expect(await sha256Hex(view)).toBe(createHash('sha256').update(view).digest('hex'));
+    expect(await sha256Hex(view)).toBe(nodeSha256Hex(view));
   });
 });

@@ -1,6 +1,7 @@
 import { Buffer } from 'node:buffer';
-import { createHash } from 'node:crypto';
-import { archiveBytes, deferred, GRANT_ID, TOKEN } from './fixtures';
+import { deferred } from '../testing';
+import { nodeSha256Hex } from '../testing/node';
+import { archiveBytes, GRANT_ID, TOKEN } from './fixtures';
 import { isUuidV4 } from '../base';
 import type { HostBridge } from '../host';
 import { createNativeCopyFiles } from './native';
@@ -24,7 +25,7 @@ function fakeBridge(answers: Record<string, Answer>) {
 }
 
 const folder: CopyFolder = { kind: 'native-directory', id: GRANT_ID, name: 'Copies' };
-const sha256 = (b: Uint8Array) => createHash('sha256').update(b).digest('hex');
+const sha256 = nodeSha256Hex;
 const live = () => new AbortController().signal;
 
 describe('native choose', () => {

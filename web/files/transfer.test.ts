@@ -1,6 +1,6 @@
 import { Buffer } from 'node:buffer';
-import { createHash } from 'node:crypto';
 import { isUuidV4 } from '../base';
+import { nodeSha256Hex } from '../testing/node';
 import { ExportCode } from './errors';
 import { EXPORT_CHUNK_BYTES, MAX_EXPORT_BYTES } from './rules';
 import { saveFile } from './save';
@@ -14,7 +14,7 @@ type Handler = (call: Call, honest: (call: Call) => unknown) => unknown;
 
 const g = globalThis as Record<string, unknown>;
 const RELEASE = 'c0ffee'.repeat(10) + 'c0ff';
-const sha256 = (b: Uint8Array) => createHash('sha256').update(b).digest('hex');
+const sha256 = nodeSha256Hex;
 const bytesOf = (size: number) => Uint8Array.from({ length: size }, (_, i) => (i * 7 + (i >> 8)) & 0xff);
 
 /**

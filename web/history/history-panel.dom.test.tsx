@@ -6,22 +6,10 @@ import type { VersionKind, VersionRecord } from '../storage';
 import type { VersionReading } from '../writer';
 import { HistoryPanel } from './history-panel';
 import type { HistoryPanelProps, HistoryWriter } from './types';
+import { deferred, type Deferred } from '../testing';
 import { HISTORY_TEXTS } from './texts';
 
 const fr = HISTORY_TEXTS.fr;
-
-interface Deferred<T> {
-  promise: Promise<T>;
-  resolve(value: T): void;
-  reject(error: unknown): void;
-}
-
-function deferred<T>(): Deferred<T> {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((res, rej) => ((resolve = res), (reject = rej)));
-  return { promise, resolve, reject };
-}
 
 /** A Writer stand-in: a live document for `work`, versions and readings the test answers by hand. */
 class FakeWriter implements HistoryWriter {

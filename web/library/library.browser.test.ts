@@ -12,7 +12,8 @@ import {
   type ImportDraft,
 } from '../model';
 import { eraseWork, openCatalogIn, openJournal, type CatalogEntry, type OpenOptions } from '../storage';
-import { deleteCreatedDatabases, rejection, track } from '../storage/test-helpers';
+import { deleteCreatedDatabases, track } from '../storage/test-helpers';
+import { rejection } from '../testing';
 import { Writer } from '../writer';
 import { toBase64Url } from './encoding';
 import { NOVELLA_NUMERALS, NOVELLA_TITLE, novellaDraft } from './examples/drafts';

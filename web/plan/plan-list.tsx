@@ -15,7 +15,7 @@ import {
   workCounts,
 } from '../model';
 import { displayLabel } from '../editor';
-import type { PanelContext } from '../shell/workspace';
+import type { PanelContext } from '../shell';
 import { ActionsMenu, type MenuItem } from './actions-menu';
 import { panelContent } from './content-box';
 import { refusalText } from './failures';

@@ -1,7 +1,7 @@
 /** The structure kind buttons: chapters, series, mini-series. */
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { StructureKind } from '../model';
-import type { PanelContext } from '../shell/workspace';
+import type { PanelContext } from '../shell';
 import { CHANGED_DURING_STRUCTURE, changeStructureKind } from './structure-kind';
 import { planTexts } from './texts';
 

@@ -1,5 +1,5 @@
 import { addScene } from '../model';
-import { memoryJournal, writerWith } from './fixtures';
+import { memoryJournal, writerWith } from '../writer/testing';
 import { CHANGED_DURING_STRUCTURE, changeStructureKind } from './structure-kind';
 
 const texts = { label: 'Organisation de l’ouvrage', firstSeason: 'Saison 1' };

@@ -1,7 +1,7 @@
 /** The text language buttons, also shown in the work details panel. */
 import { LANGUAGES, type Language } from '../base';
 import { setDetails } from '../model';
-import type { PanelContext } from '../shell/workspace';
+import type { PanelContext } from '../shell';
 import { refusalText } from './failures';
 import { planTexts } from './texts';
 

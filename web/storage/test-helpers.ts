@@ -60,14 +60,5 @@ export function rawRequest<T>(db: IDBDatabase, store: string, mode: IDBTransacti
   });
 }
 
-/** The message of the error a promise rejects with. */
-export async function rejection(promise: Promise<unknown>): Promise<string> {
-  try {
-    await promise;
-  } catch (error) {
-    return error instanceof Error ? error.message : String(error);
-  }
-  throw new Error('expected a rejection');
-}
 
 export const bytes = (...values: number[]): Uint8Array => new Uint8Array(values);

@@ -1,7 +1,9 @@
 import * as Y from 'yjs';
 import { addScene, initializeWork, readWorkView } from '../model';
 import { openJournal, type Journal } from '../storage';
-import { deleteCreatedDatabases, freshWorkId, rejection } from '../storage/test-helpers';
+import { deleteCreatedDatabases, freshWorkId } from '../storage/test-helpers';
+import { rejection } from '../testing';
+import { whenSaved } from './testing';
 import { Writer, type WriterJournal } from './writer';
 
 const writers: Writer[] = [];
@@ -26,19 +28,6 @@ function firstScene(writer: Writer) {
 function type(writer: Writer, text: string, at?: number): void {
   const target = firstScene(writer).text;
   target.insert(at ?? target.length, text);
-}
-
-function whenSaved(writer: Writer): Promise<void> {
-  return new Promise((resolve) => {
-    const check = () => {
-      if (writer.state === 'saved' && writer.pending.length === 0 && !writer.writing) {
-        stop();
-        resolve();
-      }
-    };
-    const stop = writer.subscribe(check);
-    check();
-  });
 }
 
 /** A journal whose appends fail while `broken` is set. */

@@ -1,15 +1,14 @@
-/** The page: boot under the writing lock, the failure screen, the root view. */
+/** Booting the page: the writing lock, the Library, the root view, and the failure screen when it fails. */
 import { render } from 'preact';
-import { useEffect, useState } from 'preact/hooks';
-import type { LibraryLike } from './library-contract';
+import { installCloseHandler, invokeHost, isPackaged } from '../host';
+import type { LibraryLike, WorkspaceSlots } from './contract';
+import { ShellCode } from './errors';
 import { FailureScreen, type StartupChoice } from './failure-screen';
 import { takeWritingLock } from './lock';
-import { showNotice } from './notice';
-import { installCloseHandler, invokeHost, isPackaged } from '../host';
 import type { PanelId } from './panels';
-import { forcedFormat, readPreferences, writePreferences, type Preferences } from './preferences';
+import { readPreferences } from './preferences';
+import { Root } from './root';
 import { shellTexts } from './texts';
-import { Workspace, type WorkspaceSlots } from './workspace';
 
 /** How the shell reaches the Library (injected so tests and later parts can replace it). */
 export interface LibraryAccess {
@@ -22,70 +21,6 @@ export interface ShellOptions {
   root: HTMLElement;
   access: LibraryAccess;
   slots: WorkspaceSlots;
-}
-
-/** Applies the theme and language of a workspace to the root element. */
-export function applyAppearance(prefs: Preferences): void {
-  const root = document.documentElement;
-  root.dataset.theme = prefs.theme === 'system' ? (matchMedia('(prefers-color-scheme: dark)').matches ? 'dark' : 'light') : prefs.theme;
-  root.lang = prefs.language;
-}
-
-function Root(props: { library: LibraryLike; slots: WorkspaceSlots; initialPrefs: Preferences; initialPanel: PanelId | null }) {
-  const { library } = props;
-  const [, redraw] = useState(0);
-  const [prefs, setPrefsState] = useState(props.initialPrefs);
-  const [panelForNext, setPanelForNext] = useState<PanelId | null>(props.initialPanel);
-  useEffect(() => library.subscribe(() => redraw((n) => n + 1)), [library]);
-
-  const setPrefs = (next: Preferences) => {
-    setPrefsState(next);
-    applyAppearance(next);
-    if (!writePreferences(next)) showNotice(shellTexts(next.language).settingsNotSaved);
-  };
-
-  // Opening a work forces the format of the examples, then stores the record as it stands.
-  const activeId = library.activeId ?? null;
-  const entry = library.books.find((b) => b.id === activeId);
-  useEffect(() => {
-    const forced = forcedFormat(entry?.example);
-    const next = forced && forced !== prefs.format ? { ...prefs, format: forced } : prefs;
-    if (next !== prefs) setPrefsState(next);
-    applyAppearance(next);
-    writePreferences(next);
-  }, [activeId]);
-
-  // "system" follows the platform while the page lives.
-  useEffect(() => {
-    if (prefs.theme !== 'system') return;
-    const mq = matchMedia('(prefers-color-scheme: dark)');
-    const on = () => applyAppearance(prefs);
-    mq.addEventListener('change', on);
-    return () => mq.removeEventListener('change', on);
-  }, [prefs]);
-
-  const openWork = async (id: string) => {
-    await library.select(id);
-    setPanelForNext('plan');
-  };
-
-  const writer = library.writer;
-  return (
-    <div class="workspace" inert={library.busy} aria-busy={library.busy}>
-      {writer && (
-        <Workspace
-          key={`${activeId}`}
-          library={library}
-          writer={writer}
-          prefs={prefs}
-          setPrefs={setPrefs}
-          slots={props.slots}
-          initialPanel={panelForNext}
-          openWork={openWork}
-        />
-      )}
-    </div>
-  );
 }
 
 /**
@@ -137,7 +72,7 @@ export function startShell(options: ShellOptions): void {
   options.root.replaceChildren(opening);
 
   bootWorkspace(options).catch((error: unknown) => {
-    const locked = error instanceof Error && error.message === 'MIRL_ALREADY_OPEN';
+    const locked = error instanceof Error && error.message === ShellCode.alreadyOpen;
     options.root.replaceChildren();
     render(
       <FailureScreen

@@ -1,17 +1,15 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
-import type { LibraryLike } from '../shell/library-contract';
-import { showNotice } from '../shell/notice';
-import type { PanelId } from '../shell/panels';
-import type { Language } from '../base';
-import { DEFAULT_PREFERENCES } from '../shell/preferences';
-import { Workspace, type WorkspaceSlots } from '../shell/workspace';
-import type { Writer } from '../writer';
-import { AllScenesTrashed } from './all-trashed';
-import { PlanPanel } from './plan-panel';
-import { TrashPanel } from './trash-panel';
+import type { Language } from '../../base';
+import type { Writer } from '../../writer';
+import { WORKSPACE_SLOTS } from '../composition';
+import type { LibraryLike, WorkspaceSlots } from '../contract';
+import { showNotice } from '../notice';
+import type { PanelId } from '../panels';
+import { DEFAULT_PREFERENCES } from '../preferences';
+import { Workspace } from '../workspace';
 
-// Component tests draw the plan inside the real workspace, so that the name
+// Component tests draw their panel inside the real workspace, so that the name
 // dialog, the notice and scene selection are the shell's own.
 
 const library = (writer: Writer): LibraryLike =>
@@ -24,10 +22,13 @@ const library = (writer: Writer): LibraryLike =>
     subscribe: () => () => undefined,
   }) as unknown as LibraryLike;
 
-/** Panels of this folder, and a writing area that names the active scene. */
-export const planSlots: WorkspaceSlots = {
-  panel: (id, ctx) => (id === 'plan' ? <PlanPanel ctx={ctx} /> : id === 'trash' ? <TrashPanel ctx={ctx} /> : null),
-  writing: (ctx) => (ctx.scene ? <p class="active-scene">{ctx.scene.title}</p> : <AllScenesTrashed ctx={ctx} />),
+/**
+ * The real panels, and a writing area that only names the active scene (the editor needs a real
+ * browser); a work with every scene in the trash gets the real writing area.
+ */
+export const testSlots: WorkspaceSlots = {
+  panels: WORKSPACE_SLOTS.panels,
+  writing: (ctx) => (ctx.scene ? <p class="active-scene">{ctx.scene.title}</p> : WORKSPACE_SLOTS.writing?.(ctx)),
 };
 
 let mounted: HTMLElement | null = null;
@@ -37,7 +38,7 @@ export function mountWorkspace(
   writer: Writer,
   panel: PanelId | null = 'plan',
   language: Language = 'fr',
-  slots: WorkspaceSlots = planSlots,
+  slots: WorkspaceSlots = testSlots,
 ): HTMLElement {
   if (mounted) unmount(mounted);
   showNotice('');
