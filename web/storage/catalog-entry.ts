@@ -1,5 +1,6 @@
 import { base64UrlLength, hasOnlyKeys, isBase64Url, isHex64, isPlainObject, isRecordId, isTime } from '../base';
 import { checkDetails, isValidTitle, type WorkDetails } from '../model';
+import { StorageMessage } from './errors';
 
 /** The first chapter and scene titles of a work to create. */
 export interface InitialTitles {
@@ -41,7 +42,7 @@ export interface CatalogEntry {
 const ENTRY_KEYS = ['id', 'title', 'createdAt', 'archived', 'legacy', 'ready', 'initial', 'bootstrap', 'recovery', 'channel', 'details', 'example'];
 export const BOOTSTRAP_MAX_BYTES = 33_554_432;
 
-const INVALID = 'Invalid library entry.';
+const INVALID = StorageMessage.invalidEntry;
 
 function isKey32(value: unknown): boolean {
   return typeof value === 'string' && value.length === 43 && isBase64Url(value);

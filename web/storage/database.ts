@@ -1,3 +1,4 @@
+import { StorageCode, StorageMessage } from './errors';
 /** Database names and versions of the front end's local storage. */
 export const WORK_DATABASE_PREFIX = 'mirl-work-';
 export const LEGACY_WORK_DATABASE = 'mirl-writer-local-v1';
@@ -67,7 +68,7 @@ export function openDatabase(name: string, version: number, schema: Schema, exis
       settled = true;
       if (existingOnly && database.version !== version) {
         database.close();
-        reject(new Error('MIRL_LOCAL_DATABASE_VERSION'));
+        reject(new Error(StorageCode.databaseVersion));
         return;
       }
       // Give way to another context that upgrades or deletes this database.
@@ -78,7 +79,7 @@ export function openDatabase(name: string, version: number, schema: Schema, exis
       event.preventDefault();
       if (settled) return;
       settled = true;
-      reject(missing ? new Error('MIRL_LOCAL_DATABASE_MISSING') : (request.error ?? new Error('Local storage transaction failed.')));
+      reject(missing ? new Error(StorageCode.databaseMissing) : (request.error ?? new Error(StorageMessage.transactionFailed)));
     };
   });
 }
@@ -87,7 +88,7 @@ export function openDatabase(name: string, version: number, schema: Schema, exis
 export function request<T>(req: IDBRequest<T>): Promise<T> {
   return new Promise((resolve, reject) => {
     req.onsuccess = () => resolve(req.result);
-    req.onerror = () => reject(req.error ?? new Error('Local storage transaction failed.'));
+    req.onerror = () => reject(req.error ?? new Error(StorageMessage.transactionFailed));
   });
 }
 
@@ -118,11 +119,11 @@ export async function transact<T>(
   let failure: { error: unknown } | undefined;
   const done = new Promise<void>((resolve, reject) => {
     tx.oncomplete = () => resolve();
-    tx.onabort = () => reject(failure ? failure.error : (tx.error ?? new Error('Local storage transaction aborted.')));
+    tx.onabort = () => reject(failure ? failure.error : (tx.error ?? new Error(StorageMessage.transactionAborted)));
     tx.onerror = (event) => {
       if (failure) return;
       const target = event.target as IDBRequest | IDBTransaction | null;
-      reject(target?.error ?? tx.error ?? new Error('Local storage transaction failed.'));
+      reject(target?.error ?? tx.error ?? new Error(StorageMessage.transactionFailed));
     };
   });
   // The outcome is awaited below; this only keeps an early rejection from being reported as unhandled.
@@ -147,5 +148,5 @@ export async function transact<T>(
 
 async function assertNotErased(tx: IDBTransaction): Promise<void> {
   const erased = await request(tx.objectStore('metadata').get('erased'));
-  if (erased === true) throw new Error('MIRL_WORK_ERASED');
+  if (erased === true) throw new Error(StorageCode.workErased);
 }

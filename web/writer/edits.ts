@@ -1,3 +1,4 @@
+import { WriterCode } from './errors';
 import { graphemeBoundaries } from './graphemes';
 
 /** A proposed change of one range of a scene's text. */
@@ -24,7 +25,7 @@ export const MAX_EDIT_REPLACEMENT = 64_000;
 export const MAX_REPLACEMENT_TOTAL = 8_388_608;
 export const MAX_MANUSCRIPT_CHARACTERS = 8_388_608;
 
-const INVALID = 'MIRL_INVALID_REPLACEMENT';
+const INVALID = WriterCode.invalidReplacement;
 
 function hasUnpairedSurrogate(value: string): boolean {
   for (let i = 0; i < value.length; i++) {

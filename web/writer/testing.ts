@@ -1,6 +1,7 @@
 import type * as Y from 'yjs';
 import { addChapter, addScene, initializeWork } from '../model';
-import { Writer, type WriterJournal } from './writer';
+import type { WriterJournal } from './types';
+import { Writer } from './writer';
 
 // Shared by tests across folders: a Writer over a journal kept in memory, and waiting for "saved".
 

@@ -1,5 +1,6 @@
 import { sha256Hex } from '../../base';
 import type { DraftScene, ImportDraft } from '../../model';
+import { LibraryCode } from '../errors';
 
 /** Chapter numerals of the novella, in order. */
 export const NOVELLA_NUMERALS = ['I', 'II', 'III', 'IV', 'V', 'VI', 'VII', 'VIII', 'IX', 'X', 'XI', 'XII', 'XIII', 'XIV'] as const;
@@ -25,7 +26,7 @@ const END_MARKER = 'THE END';
 export async function checkNovellaEdition(text: string): Promise<void> {
   const bytes = new TextEncoder().encode(text);
   if (bytes.length !== NOVELLA_TEXT_BYTES || (await sha256Hex(bytes)) !== NOVELLA_TEXT_SHA256) {
-    throw new Error('MIRL_EXAMPLE_EDITION');
+    throw new Error(LibraryCode.exampleEdition);
   }
 }
 
@@ -46,7 +47,7 @@ export function novellaDraft(text: string): ImportDraft {
     }
   });
   const end = lines.lastIndexOf(END_MARKER);
-  if (starts.length !== NOVELLA_NUMERALS.length || end < starts[starts.length - 1]) throw new Error('MIRL_EXAMPLE_EDITION');
+  if (starts.length !== NOVELLA_NUMERALS.length || end < starts[starts.length - 1]) throw new Error(LibraryCode.exampleEdition);
   const chapters = NOVELLA_NUMERALS.map((numeral, c) => {
     const body = lines.slice(starts[c] + 1, c + 1 < starts.length ? starts[c + 1] : end);
     return { title: `Chapitre ${numeral}`, scenes: [{ title: 'Scène 1', text: paragraphs(body) }] };
@@ -99,6 +100,6 @@ export function screenplayDraft(text: string): ImportDraft {
     title = lines[i].trim().replace(/^\./, '').slice(0, 160);
   }
   flush(lines.length);
-  if (scenes.length === 0) throw new Error('MIRL_EXAMPLE_EDITION');
+  if (scenes.length === 0) throw new Error(LibraryCode.exampleEdition);
   return { title: SCREENPLAY_TITLE, chapters: [{ title: SCREENPLAY_CHAPTER, scenes }] };
 }

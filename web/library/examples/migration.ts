@@ -1,34 +1,7 @@
-import * as Y from 'yjs';
-import {
-  chapterDisplayTitle,
-  initializeFromDraft,
-  Origin,
-  readWorkView,
-  renameChapter,
-  renameScene,
-  setDetails,
-  type ImportDraft,
-  type WorkDetails,
-  type WorkView,
-} from '../model';
-import type { Writer } from '../writer';
-import { encodeNewWork } from './encoding';
-import { NOVELLA_NUMERALS } from './examples/drafts';
-
-/** Builds an example work in a scratch document: the draft and its details, one transaction. */
-export function buildExampleWork(draft: ImportDraft, details: WorkDetails): { update: Uint8Array; view: { title: string; details?: WorkDetails } } {
-  const doc = new Y.Doc();
-  try {
-    doc.transact(() => {
-      initializeFromDraft(doc, draft);
-      setDetails(doc, details);
-    }, Origin.initialize);
-    const view = readWorkView(doc);
-    return { update: encodeNewWork(doc), view: { title: view.title, details: view.details } };
-  } finally {
-    doc.destroy();
-  }
-}
+/** Bringing an untouched copy of the novella made by an earlier layout up to the current one. */
+import { chapterDisplayTitle, Origin, renameChapter, renameScene, type ImportDraft, type WorkView } from '../../model';
+import { flushSaved, type Writer } from '../../writer';
+import { NOVELLA_NUMERALS, NOVELLA_TITLE } from './drafts';
 
 /**
  * The novella as an earlier layout stored it: chapters and scenes titled by the bare numeral and
@@ -85,11 +58,17 @@ export function presentNovella(writer: Writer): void {
   }, Origin.examplePresentation);
 }
 
-/** The example's details the work lacks (fields present in the work are kept, even empty). */
-export function missingDetails(work: WorkDetails | undefined, example: WorkDetails): WorkDetails | null {
-  const missing: { -readonly [K in keyof WorkDetails]: WorkDetails[K] } = {};
-  if (work?.author === undefined && example.author !== undefined) missing.author = example.author;
-  if (work?.summary === undefined && example.summary !== undefined) missing.summary = example.summary;
-  if (work?.language === undefined && example.language !== undefined) missing.language = example.language;
-  return Object.keys(missing).length > 0 ? missing : null;
+/**
+ * Upgrades the novella's work when it is saved, still has the earlier layout with the draft's
+ * texts, its journal holds only its creation, and nothing changed while this was tested.
+ * `draft` loads the shipped text only when the structure matches.
+ */
+export async function upgradeEarlierNovella(writer: Writer, draft: () => Promise<ImportDraft>): Promise<void> {
+  if (writer.state !== 'saved' || !hasEarlierNovellaShape(writer.work, NOVELLA_TITLE)) return;
+  const revision = writer.changeId;
+  const untouched = hasEarlierNovellaTexts(writer.work, await draft()) && (await isUntouchedJournal(writer));
+  if (untouched && writer.changeId === revision && writer.state === 'saved') {
+    presentNovella(writer);
+    await flushSaved(writer);
+  }
 }

@@ -12,11 +12,12 @@ import {
   workMap,
   WorkKey,
 } from '../model';
-import { buildSeparateCopy, proposedForkTitle } from './fork';
+import type { Language } from '../base';
+import { buildSeparateCopy, proposedForkTitle } from './separate-copy';
 
 describe('proposedForkTitle', () => {
   const a = (n: number) => 'a'.repeat(n);
-  const cases: [string, string, 'fr' | 'en', string][] = [
+  const cases: [string, string, Language, string][] = [
     ['short title', 'Le Phare', 'fr', 'Le Phare — copie séparée'],
     ['English suffix', 'The Lighthouse', 'en', 'The Lighthouse — separate copy'],
     ['160 units: first 144 kept', a(160), 'fr', a(144) + ' — copie séparée'],
