@@ -1,10 +1,9 @@
-// Page side of the durability run (see durability.e2e.ts): types continuously and reports
-// how much text the Writer has reported "saved".
+// Page side of the durability test: types continuously into a real Writer and reports how much
+// text it has reported "saved"; after a restart, reads what the journal holds.
 import * as Y from 'yjs';
-import { initializeWork, readWorkView } from '../model';
-import { openJournal } from '../storage';
-import { replayUpdates } from './replay';
-import { Writer } from './writer';
+import { initializeWork, readWorkView } from '../../../web/model';
+import { openJournal } from '../../../web/storage';
+import { replayUpdates, Writer } from '../../../web/writer';
 
 const scope = globalThis as unknown as { durability: unknown };
 let savedText = '';
