@@ -1,4 +1,5 @@
 import * as Y from 'yjs';
+import type { Language } from '../base';
 import {
   chapterTitleKey,
   checkDetails,
@@ -35,7 +36,7 @@ import { LibraryCode } from './errors';
 const INVALID = LibraryCode.invalidFork;
 
 /** Suffix of a proposed separate-copy title, per interface language. */
-export const FORK_SUFFIX = { fr: ' — copie séparée', en: ' — separate copy' } as const;
+export const FORK_SUFFIX: Readonly<Record<Language, string>> = { fr: ' — copie séparée', en: ' — separate copy' };
 
 function withSuffix(title: string, suffix: string): string {
   return cutUnits(title, Limit.title - suffix.length).trimEnd() + suffix;
@@ -46,7 +47,7 @@ function withSuffix(title: string, suffix: string): string {
  * (never half a surrogate pair, trailing white space dropped), then the suffix; " (2)" joins the
  * suffix when that would give the current title back.
  */
-export function proposedForkTitle(title: string, language: keyof typeof FORK_SUFFIX): string {
+export function proposedForkTitle(title: string, language: Language): string {
   const suffix = FORK_SUFFIX[language];
   const proposed = withSuffix(title, suffix);
   return proposed === title ? withSuffix(title, suffix + ' (2)') : proposed;
