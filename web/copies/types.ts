@@ -1,5 +1,6 @@
-/** Smallest and largest copy, in bytes. */
+/** Smallest copy, in bytes. */
 export const MIN_COPY_BYTES = 40;
+/** Largest copy, in bytes. */
 export const MAX_COPY_BYTES = 33_554_432;
 
 /** A folder the host granted; the page never learns its path. */
@@ -30,6 +31,7 @@ export interface CopyFileHandle {
   getFile(): Promise<CopyFileContents>;
 }
 
+/** Whether the page may write into a chosen folder now, or must ask first. */
 export type CopyPermissionState = 'granted' | 'denied' | 'prompt';
 
 /** The part of the browser's folder handle a copy uses. */

@@ -130,6 +130,7 @@ export interface VersionCounts {
   readonly cards: number;
 }
 
+/** Scenes, characters and cards of a version. */
 export function versionCounts(snapshot: Snapshot): VersionCounts {
   return {
     scenes: snapshot.scenes.length,

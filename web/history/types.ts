@@ -4,6 +4,7 @@ import type { Language } from '../base';
 import type { VersionRecord } from '../storage';
 import type { Writer } from '../writer';
 
+/** What the panel needs of the Writer. */
 export type HistoryWriter = Pick<
   Writer,
   'versions' | 'versionError' | 'changeId' | 'work' | 'subscribe' | 'checkpoint' | 'versionReading' | 'restoreVersion' | 'restoreOutlineVersion' | 'restoreWorkVersion'

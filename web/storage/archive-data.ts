@@ -15,9 +15,11 @@ export interface ArchiveData {
   readonly versions: readonly VersionRecord[];
 }
 
-/** Bounds of archive data; the byte bound counts 12 index bytes per update. */
+/** Largest archive data, in bytes; the bound counts 12 index bytes per update. */
 export const ARCHIVE_MAX_BYTES = 33_554_432;
+/** Most updates archive data can hold: each takes at least 13 bytes. */
 export const ARCHIVE_MAX_UPDATES = Math.floor(ARCHIVE_MAX_BYTES / 13);
+/** Most versions archive data holds. */
 export const ARCHIVE_MAX_VERSIONS = 10_000;
 
 /**

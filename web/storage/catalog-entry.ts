@@ -17,6 +17,7 @@ export interface ChannelRecord {
 
 /** The example works a catalog entry may hold. */
 export const EXAMPLE_IDS = ['youth-31547-v1', 'sintel-draft4-v1'] as const;
+/** One of the example works. */
 export type ExampleId = (typeof EXAMPLE_IDS)[number];
 
 /** A catalog entry ("book"). */
@@ -40,6 +41,7 @@ export interface CatalogEntry {
 }
 
 const ENTRY_KEYS = ['id', 'title', 'createdAt', 'archived', 'legacy', 'ready', 'initial', 'bootstrap', 'recovery', 'channel', 'details', 'example'];
+/** Largest bootstrap update an entry may carry, in bytes. */
 export const BOOTSTRAP_MAX_BYTES = 33_554_432;
 
 const INVALID = StorageMessage.invalidEntry;
@@ -48,6 +50,7 @@ function isKey32(value: unknown): boolean {
   return typeof value === 'string' && value.length === 43 && isBase64Url(value);
 }
 
+/** A sync channel record: version 1, a 32-byte room and a 32-byte key in canonical base64url. */
 export function isChannel(value: unknown): value is ChannelRecord {
   return (
     isPlainObject(value) &&

@@ -1,9 +1,14 @@
 import { StorageCode, StorageMessage } from './errors';
-/** Database names and versions of the front end's local storage. */
+
+/** Prefix of a work's database name; the work id follows. */
 export const WORK_DATABASE_PREFIX = 'mirl-work-';
+/** The database of the first work of a device, from before the library existed. */
 export const LEGACY_WORK_DATABASE = 'mirl-writer-local-v1';
+/** The library database: the catalog of works. */
 export const LIBRARY_DATABASE = 'mirl-library-local-v1';
+/** Schema version of a work database. */
 export const WORK_DATABASE_VERSION = 2;
+/** Schema version of the library database. */
 export const LIBRARY_DATABASE_VERSION = 1;
 
 /** Creates whatever object stores are missing; runs inside the version-change transaction. */
@@ -92,6 +97,7 @@ export function request<T>(req: IDBRequest<T>): Promise<T> {
   });
 }
 
+/** How `transact` runs a transaction. */
 export interface TransactionOptions {
   /** Read `metadata` "erased" first and refuse with `MIRL_WORK_ERASED` when set. */
   readonly tombstone?: boolean;

@@ -64,6 +64,7 @@ export interface Journal {
   close(): void;
 }
 
+/** How a database is opened. */
 export interface OpenOptions {
   /** Open only what already exists: no database, store or key is created. */
   readonly existingOnly?: boolean;

@@ -65,6 +65,7 @@ function isEcdsaP256(key: unknown, type: KeyType, usage: KeyUsage): key is Crypt
   );
 }
 
+/** The stored signing pair, checked: an ECDSA P-256 private key that signs and a public key that verifies. */
 export function checkSigningPair(value: unknown): SigningPair {
   const pair = value as Partial<SigningPair> | null;
   if (typeof pair !== 'object' || pair === null || !isEcdsaP256(pair.privateKey, 'private', 'sign') || !isEcdsaP256(pair.publicKey, 'public', 'verify')) {

@@ -1,7 +1,9 @@
-import { StorageCode } from './errors';
 /** Storage-side checks of permanent receipts; their content is checked where receipts are parsed. */
+import { StorageCode } from './errors';
 
+/** Prefix of a receipt's key in a work database. */
 export const RECEIPT_PREFIX = 'permanence/v1/';
+/** Largest receipt stored, in bytes. */
 export const RECEIPT_MAX_BYTES = 16_384;
 
 /** 43 base64url characters encoding exactly 32 bytes (the last one carries 2 zero bits). */

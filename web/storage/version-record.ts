@@ -4,6 +4,7 @@ import { StorageCode } from './errors';
 /** Why a version was made. */
 export type VersionKind = 'opening' | 'automatic' | 'manual' | 'before-restore' | 'before-import';
 
+/** Every version kind. */
 export const VERSION_KINDS: readonly VersionKind[] = ['opening', 'automatic', 'manual', 'before-restore', 'before-import'];
 
 /** A named point (a journal head) in a work's history. */

@@ -19,10 +19,15 @@ export interface ReplacementMatch {
   readonly text: string;
 }
 
+/** Most edits (or matches) one bulk edit takes. */
 export const MAX_EDITS = 5000;
+/** Longest replacement of a search match, in UTF-16 units. */
 export const MAX_MATCH_REPLACEMENT = 1000;
+/** Longest replacement of one proposed edit. */
 export const MAX_EDIT_REPLACEMENT = 64_000;
+/** Longest sum of the replacements of one bulk edit. */
 export const MAX_REPLACEMENT_TOTAL = 8_388_608;
+/** Most characters a manuscript may reach through a bulk edit. */
 export const MAX_MANUSCRIPT_CHARACTERS = 8_388_608;
 
 const INVALID = WriterCode.invalidReplacement;
@@ -85,6 +90,7 @@ export interface SceneEdits<T> {
   readonly edits: ProposedEdit[];
 }
 
+/** The checked edits of a bulk edit, by scene. */
 export interface EditPlan<T> {
   readonly scenes: SceneEdits<T>[];
   /** Edits kept (those whose text differs from their replacement). */

@@ -36,6 +36,7 @@ export const CONTENT_TYPES = {
   '.txt': 'text/plain;charset=utf-8',
 };
 
+/** The content type the host gives a path. */
 export function contentTypeFor(path) {
   const dot = path.lastIndexOf('.');
   const ext = dot > path.lastIndexOf('/') ? path.slice(dot) : '';

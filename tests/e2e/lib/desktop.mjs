@@ -9,8 +9,10 @@ import { BUILD, ROOT, SHOTS, TEST_BINARY } from './paths.mjs';
 
 export { BUILD, ROOT, SHOTS, TEST_BINARY };
 
+/** Resolves after `ms` milliseconds. */
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+/** A TCP port on 127.0.0.1 that was free a moment ago. */
 export async function freePort() {
   const server = createServer();
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
@@ -153,6 +155,7 @@ async function call(base, method, path, body) {
   return json.value;
 }
 
+/** A WebDriver session on the desktop app: scripts, clicks, typing and screenshots. */
 export class Session {
   constructor(base, id, driver, log) {
     this.base = base;
