@@ -4,4 +4,6 @@ export { FOCUS_MODES, MEASURES, WRITING_FORMATS, type FocusMode, type Measure, t
 export { base64UrlLength, fromBase64Url, isBase64Url, plainBytes, toBase64, toBase64Url, toHex } from './bytes';
 export { sha256Hex } from './digest';
 export { isRecordId, isUuid, isUuidV4, newUuid } from './ids';
+export { isHighSurrogate, isWellFormed } from './text';
 export { hasOnlyKeys, isHex64, isPlainObject, isTime } from './checks';
+export { useChanges, type ChangeSource } from './use-changes';

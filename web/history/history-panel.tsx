@@ -1,6 +1,7 @@
 /** The history panel: keep the current moment, list the versions, read one and restore from it. */
 import { useRef, useState } from 'preact/hooks';
-import { useAlive, useWriterChanges, writerKey } from './hooks';
+import { useChanges } from '../base';
+import { useAlive, writerKey } from './hooks';
 import { HISTORY_TEXTS } from './texts';
 import type { HistoryPanelProps } from './types';
 import { VersionBrowser } from './version-browser';
@@ -12,7 +13,7 @@ import { VersionBrowser } from './version-browser';
 export function HistoryPanel(props: HistoryPanelProps) {
   const { writer, language, showNotice } = props;
   const t = HISTORY_TEXTS[language];
-  useWriterChanges(writer);
+  useChanges(writer);
   const [keeping, setKeeping] = useState(false);
   const keepingNow = useRef(false);
   const alive = useAlive();

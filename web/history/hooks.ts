@@ -1,8 +1,6 @@
 /** Small hooks and helpers shared by the parts of the history panel. */
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useMemo, useRef } from 'preact/hooks';
 import type { Language } from '../base';
-import type { WorkView } from '../model';
-import type { HistoryWriter } from './types';
 
 const writerKeys = new WeakMap<object, number>();
 let nextWriterKey = 0;
@@ -14,12 +12,6 @@ export function writerKey(writer: object): number {
   return key;
 }
 
-/** Redraws on every change the Writer reports. */
-export function useWriterChanges(writer: HistoryWriter): void {
-  const [, setTick] = useState(0);
-  useEffect(() => writer.subscribe(() => setTick((n) => n + 1)), [writer]);
-}
-
 /** False once the component is gone, so late answers are dropped. */
 export function useAlive(): { current: boolean } {
   const alive = useRef(true);
@@ -28,16 +20,6 @@ export function useAlive(): { current: boolean } {
     return () => void (alive.current = false);
   }, []);
   return alive;
-}
-
-/** The live work, or null when it cannot be read. */
-export function readWork(writer: HistoryWriter): WorkView | null {
-  try {
-    return writer.work;
-  } catch {
-    // An unreadable live work leaves the versions readable; restores then have nothing to compare with.
-    return null;
-  }
 }
 
 /** Date and number formatting in the interface language. */

@@ -2,7 +2,8 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { SceneView, Snapshot } from '../model';
 import type { VersionRecord } from '../storage';
-import { readWork, type Formats } from './hooks';
+import { readableWork } from '../writer';
+import type { Formats } from './hooks';
 import { firstEntry, outlineChapters, sceneEntries, textPages, versionCounts, versionTitle } from './reading';
 import { RestoreAction, type RestoreKind } from './restore-action';
 import type { HistoryTexts } from './texts';
@@ -33,7 +34,8 @@ export interface ReadingProps extends HistoryPanelProps {
 export function ReadingView(props: ReadingProps) {
   const { writer, sceneId, t, formats, reading, restoring } = props;
   const { version, snapshot } = reading;
-  const work = readWork(writer);
+  // An unreadable live work leaves the versions readable; restores then have nothing to compare with.
+  const work = readableWork(writer);
   const open: SceneView | null = sceneId === null ? null : (work?.scenes.find((s) => s.id === sceneId) ?? null);
   const entries = useMemo(
     () => sceneEntries(snapshot, open, t),

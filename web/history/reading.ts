@@ -1,4 +1,5 @@
 /** Pure helpers of the history panel: pages, labels and the contents of a version read. */
+import { isHighSurrogate } from '../base';
 import { SEASON_SEPARATOR, type Outline, type OutlineScene, type SceneView, type Snapshot } from '../model';
 import type { VersionRecord } from '../storage';
 import type { HistoryTexts } from './texts';
@@ -54,10 +55,6 @@ export function textPages(text: string, size = TEXT_PAGE_SIZE): string[] {
     start = end;
   }
   return pages;
-}
-
-function isHighSurrogate(unit: number): boolean {
-  return unit >= 0xd800 && unit <= 0xdbff;
 }
 
 /** A chapter's displayed title at a version, prefixed by its season inside a series. */

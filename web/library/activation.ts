@@ -20,14 +20,14 @@ export async function activate(core: LibraryCore, entry: CatalogEntry, given?: W
     core.assertOpen();
     await core.catalog.select(entry.id);
     core.assertOpen();
-    // The old work's relay session stops here, before its last settle, so that nothing received
+    // Relay session: the old work's stops here, before its last settle, so that nothing received
     // lands in a Writer being replaced.
     await settled(core);
     core.assertOpen();
   } catch (error) {
     writer.close();
     if (previousId !== null && !core.closed) await core.catalog.select(previousId).catch(noop);
-    // A relay session stopped above starts again here.
+    // Relay session: one stopped above starts again here.
     throw error;
   }
   core.stopTitles();
@@ -37,6 +37,6 @@ export async function activate(core: LibraryCore, entry: CatalogEntry, given?: W
   core.pendingImportIds.delete(entry.id);
   if (core.pendingFork?.id === entry.id) core.pendingFork = null;
   startProjecting(core);
-  // The new work's relay session starts here.
+  // Relay session: the new work's starts here.
   core.emit();
 }

@@ -26,7 +26,9 @@ function defaultRelay(): string | null {
 /**
  * The library of works: the catalog, the active work and its Writer, and every operation that
  * involves more than one work. One exists while the application runs; the interface renders from
- * its state, read-only here, and is told of changes through `subscribe`.
+ * its state, read-only here, and is told of changes through `subscribe`. Each operation is a
+ * module of this folder run through `run`; the comments marked "Relay session:" are where the
+ * active work's sync session starts and stops.
  */
 export class Library {
   private readonly core: LibraryCore;
@@ -220,7 +222,7 @@ export class Library {
   reloadAfterSaving<T>(action: () => T | Promise<T>): Promise<T> {
     return this.run(async () => {
       await settled(this.core);
-      // The relay session stops here, between the two settles, and starts again if `action` fails.
+      // Relay session: stops here, between the two settles, and starts again if `action` fails.
       await settled(this.core);
       return await action();
     });
@@ -232,7 +234,7 @@ export class Library {
     if (core.closed) return;
     core.closed = true;
     core.stopTitles();
-    // A pairing under way is cancelled and the relay session stopped here.
+    // Relay session: a pairing under way is cancelled and the session stopped here.
     core.writer?.close();
     core.catalog.close();
     core.emit();

@@ -108,5 +108,5 @@ export async function startLibrary(core: LibraryCore, options: LibraryOptions, k
   startProjecting(core);
   await core.titleQueue;
   await installExamples(core);
-  // The active work's relay session starts here.
+  // Relay session: the active work's starts here.
 }

@@ -1,5 +1,6 @@
 /** The root view: the workspace of the active work, redrawn as the Library changes. */
 import { useEffect, useState } from 'preact/hooks';
+import { useChanges } from '../base';
 import type { LibraryLike, WorkspaceSlots } from './contract';
 import { showNotice } from './notice';
 import type { PanelId } from './panels';
@@ -17,10 +18,9 @@ export function applyAppearance(prefs: Preferences): void {
 /** The page's root: inert while the Library works, the active work's workspace inside. */
 export function Root(props: { library: LibraryLike; slots: WorkspaceSlots; initialPrefs: Preferences; initialPanel: PanelId | null }) {
   const { library } = props;
-  const [, redraw] = useState(0);
   const [prefs, setPrefsState] = useState(props.initialPrefs);
   const [panelForNext, setPanelForNext] = useState<PanelId | null>(props.initialPanel);
-  useEffect(() => library.subscribe(() => redraw((n) => n + 1)), [library]);
+  useChanges(library);
 
   const setPrefs = (next: Preferences) => {
     setPrefsState(next);

@@ -6,13 +6,6 @@ import { currentNotice, showNotice, subscribeNotice } from './notice';
 import { clickClosesPanel, hasDraft, hasPendingAction, inlineActionOpen, noteTyping } from './panel-state';
 import type { PanelId } from './panels';
 
-/** Redraws on every change the Writer reports; answers a counter of them. */
-export function useWriterRevision(writer: Writer): number {
-  const [revision, setRevision] = useState(0);
-  useEffect(() => writer.subscribe(() => setRevision((n) => n + 1)), [writer]);
-  return revision;
-}
-
 /** The text of the notice, kept current. */
 export function useNotice(): string {
   const [text, setText] = useState(currentNotice());

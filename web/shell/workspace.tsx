@@ -2,8 +2,9 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { EditorView } from '@codemirror/view';
 import { liveCount, scenesInOrder, useSession, workWordCount } from '../editor';
-import { renameWork, type WorkView } from '../model';
-import type { Writer } from '../writer';
+import { useChanges } from '../base';
+import { renameWork } from '../model';
+import { readableWork, type Writer } from '../writer';
 import type { CardTarget, LibraryLike, PanelContext, WorkspaceSlots, WritingContext } from './contract';
 import type { NameRequest } from './name-dialog';
 import { showNotice } from './notice';
@@ -13,15 +14,7 @@ import type { Preferences } from './preferences';
 import { Rail } from './rail';
 import { SaveIndicator } from './save-indicator';
 import { shellTexts } from './texts';
-import { useClickOutside, useLeaveGuard, useNotice, usePanelFields, useWorkspaceKeys, useWriterRevision } from './workspace-hooks';
-
-function readWork(writer: Writer): WorkView | null {
-  try {
-    return writer.work;
-  } catch {
-    return null;
-  }
-}
+import { useClickOutside, useLeaveGuard, useNotice, usePanelFields, useWorkspaceKeys } from './workspace-hooks';
 
 /** Props of {@link Workspace}. */
 export interface WorkspaceProps {
@@ -39,9 +32,9 @@ export function Workspace(props: WorkspaceProps) {
   const { library, writer, prefs, slots } = props;
   const language = prefs.language;
   const t = shellTexts(language);
-  useWriterRevision(writer);
+  useChanges(writer);
   const notice = useNotice();
-  const work = readWork(writer);
+  const work = readableWork(writer);
   const scenes = useMemo(() => (work ? scenesInOrder(work) : []), [work]);
   const [panel, setPanel] = useState<PanelId | null>(props.initialPanel ?? null);
   const [nameRequest, setNameRequest] = useState<NameRequest | null>(null);

@@ -1,3 +1,4 @@
+import { isWellFormed } from '../base';
 import { WriterCode } from './errors';
 import { graphemeBoundaries } from './graphemes';
 
@@ -32,20 +33,6 @@ export const MAX_MANUSCRIPT_CHARACTERS = 8_388_608;
 
 const INVALID = WriterCode.invalidReplacement;
 
-function hasUnpairedSurrogate(value: string): boolean {
-  for (let i = 0; i < value.length; i++) {
-    const c = value.charCodeAt(i);
-    if (c >= 0xd800 && c <= 0xdbff) {
-      const d = value.charCodeAt(i + 1);
-      if (!(d >= 0xdc00 && d <= 0xdfff)) return true;
-      i++;
-    } else if (c >= 0xdc00 && c <= 0xdfff) {
-      return true;
-    }
-  }
-  return false;
-}
-
 /** Checks the matches of a replacement and turns them into edits. */
 export function matchesToEdits(matches: unknown, replacement: unknown, expectedRevision: unknown): ProposedEdit[] {
   if (
@@ -76,7 +63,7 @@ export function copyEdits(edits: unknown, expectedRevision: unknown, label: unkn
     const edit = e as ProposedEdit | null;
     if (typeof edit !== 'object' || edit === null) throw new Error(INVALID);
     const { sceneId, from, to, text, replacement } = edit;
-    if (typeof replacement !== 'string' || replacement.length > MAX_EDIT_REPLACEMENT || hasUnpairedSurrogate(replacement)) throw new Error(INVALID);
+    if (typeof replacement !== 'string' || replacement.length > MAX_EDIT_REPLACEMENT || !isWellFormed(replacement)) throw new Error(INVALID);
     total += replacement.length;
     return { sceneId, from, to, text, replacement };
   });
