@@ -3,22 +3,12 @@
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { createServer } from 'node:net';
 import { after, before, describe, test } from 'node:test';
+import { connectionCounter } from './lib/loopback.mjs';
 import { BUILD, launchHost, sleep, startDesktop, startSession, until } from './lib/desktop.mjs';
 import { readJson, tempFolder } from './lib/files.mjs';
 
 /** A loopback listener that only counts the connections it receives. */
-async function connectionCounter() {
-  let count = 0;
-  const server = createServer((s) => {
-    count += 1;
-    s.destroy();
-  });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  return { url: `http://127.0.0.1:${server.address().port}/`, count: () => count, close: () => server.close() };
-}
-
 describe('desktop host', () => {
   let desktop;
   let session;
