@@ -1,5 +1,6 @@
 import { isPackaged, nativeRelay } from '../host';
-import { openCatalog, type CatalogEntry } from '../storage';
+import type { ImportDraft } from '../model';
+import { eraseWork, openCatalog, openJournal, type CatalogEntry } from '../storage';
 import type { Writer } from '../writer';
 import { activate } from './activation';
 import { LibraryCore } from './core';
@@ -10,7 +11,6 @@ import { LibraryCode } from './errors';
 import { installExamples } from './examples/install';
 import { NOVELLA_EXAMPLE, SCREENPLAY_EXAMPLE, type BundledExample } from './examples/load';
 import { forkWork } from './fork';
-import { openJournal, eraseWork } from '../storage';
 import { startLibrary } from './opening';
 import type { DetailsInput, Eraser, JournalFactory, LibraryOptions } from './options';
 import { settled } from './projection';
@@ -176,7 +176,7 @@ export class Library {
   }
 
   /** Opens an import draft as a new work; a retry with the same draft reuses its entry. Returns the id. */
-  importNew(draft: Parameters<typeof importNew>[1]): Promise<string> {
+  importNew(draft: ImportDraft): Promise<string> {
     return this.run(() => importNew(this.core, draft));
   }
 
