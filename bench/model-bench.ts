@@ -1,6 +1,6 @@
 // Work model figures on a work at its limits: reading, the derived forms,
 // and single structure operations. Run: node bench/lib/run-ts.mjs bench/model-bench.ts
-import * as Y from 'yjs';
+import { Y } from '../web/testing/yjs';
 import {
   addScene,
   appendDraft,

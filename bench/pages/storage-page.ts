@@ -1,6 +1,6 @@
 // Page side of the storage benchmark: real IndexedDB and Web Crypto in Chromium. Each run
 // answers raw samples; the Node side summarises them.
-import * as Y from 'yjs';
+import { Y } from '../../web/testing/yjs';
 import { initializeWork, readWorkView } from '../../web/model';
 import { openJournal, type ArchiveData } from '../../web/storage';
 import { replayUpdates, Writer } from '../../web/writer';

@@ -8,7 +8,11 @@ import { WEB_SOURCES } from './paths.mjs';
 // esbuild and the front end's packages are dependencies of web/, not of the repository root.
 const esbuild = createRequire(join(WEB_SOURCES, 'package.json'))('esbuild');
 
-/** Bundles `entry` (a path) with the front end's packages; answers the script text. */
+/**
+ * Bundles `entry` (a path) with the front end's modules; answers the script text. Packages resolve
+ * from the front-end files that import them, so a script outside web/ takes Yjs from
+ * `web/testing/yjs.ts` rather than importing it itself.
+ */
 export async function bundlePage(entry, { platform = 'browser' } = {}) {
   const result = await esbuild.build({
     entryPoints: [entry],
@@ -17,7 +21,6 @@ export async function bundlePage(entry, { platform = 'browser' } = {}) {
     platform,
     target: 'es2022',
     write: false,
-    nodePaths: [join(WEB_SOURCES, 'node_modules')],
     alias: { react: 'preact/compat', 'react-dom': 'preact/compat', 'react/jsx-runtime': 'preact/jsx-runtime' },
     jsx: 'automatic',
     jsxImportSource: 'preact',

@@ -1,6 +1,6 @@
 // Page side of the durability test: types continuously into a real Writer and reports how much
 // text it has reported "saved"; after a restart, reads what the journal holds.
-import * as Y from 'yjs';
+import { Y } from '../../../web/testing/yjs';
 import { initializeWork, readWorkView } from '../../../web/model';
 import { openJournal } from '../../../web/storage';
 import { replayUpdates, Writer } from '../../../web/writer';
