@@ -4,6 +4,7 @@ import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { BUILD, TEST_BINARY, sleep, startDesktop, until } from '../tests/e2e/lib/desktop.mjs';
+import { median } from './lib/stats.mjs';
 
 const RUNS = Number(process.env.MIRL_BENCH_RUNS ?? 7);
 
@@ -67,7 +68,6 @@ async function once(desktop, binary, runIndex) {
   return result;
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const desktop = await startDesktop();
 try {
   const rows = [];

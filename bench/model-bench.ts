@@ -1,9 +1,6 @@
 // Work model figures on a work at its limits: reading, the derived forms,
-// and single structure operations. Bundle and run:
-//   cd web && npx esbuild ../bench/model-bench.ts --bundle --platform=node --format=esm --outfile=/tmp/model-bench.mjs && node /tmp/model-bench.mjs
-// bench/ has no packages of its own: Yjs comes from the front end's install,
-// the same file the model resolves, so one Yjs instance is bundled.
-import * as Y from '../web/node_modules/yjs/dist/yjs.mjs';
+// and single structure operations. Run: node bench/lib/run-ts.mjs bench/model-bench.ts
+import { Y } from '../web/testing/yjs';
 import {
   addScene,
   appendDraft,
@@ -14,17 +11,13 @@ import {
   toMarkdown,
   toSnapshot,
   type ImportDraft,
-} from '../web/model/index';
+} from '../web/model';
+import { median } from './lib/stats.mjs';
 
 const CHAPTERS = 500;
 const SCENES = 9980; // room for the addScene runs below the 10000-scene limit
 const TEXT = 800; // characters per scene: about 8 M in all
 const RUNS = 9;
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
 
 function time(runs: number, fn: (i: number) => void): number {
   const samples: number[] = [];

@@ -2,5 +2,4 @@
 # Save latency, journal opening and archive reading in real Chromium.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-cd "$ROOT/web"
-npx vitest run --config writer/writer.bench.config.ts
+node "$ROOT/bench/storage.mjs"

@@ -3,13 +3,10 @@
 // latency in a 200,000-character scene.
 import { spawn } from 'node:child_process';
 import { TEST_BINARY, sleep, startDesktop, startSession, until } from '../tests/e2e/lib/desktop.mjs';
+import { ms as millis, percentile as pct } from './lib/stats.mjs';
 
 const RUNS = Number(process.env.MIRL_BENCH_RUNS ?? 5);
 const ready = '!!document.querySelector(".atelier .cm-content")';
-const pct = (xs, p) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))];
-};
 
 // In the page: type `count` characters every `every` ms at the end of the
 // scene and time each until the next "saved" and until the next frame.
@@ -83,7 +80,7 @@ try {
   const long = await session.run(typingProbe, [100, 80]);
   await session.stop();
 
-  const ms = (x) => `${x.toFixed(1)} ms`;
+  const ms = (x) => millis(x, 1);
   console.log(`desktop webview (WebKitGTK), median of ${RUNS} starts`);
   console.log(`| measure | p50 | p95 |`);
   console.log(`|---|---|---|`);

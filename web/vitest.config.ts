@@ -1,28 +1,7 @@
 import { defineConfig } from 'vitest/config';
 import { playwright } from '@vitest/browser-playwright';
-import { execSync } from 'node:child_process';
-
-// Never download a browser: use the system's Chromium.
-function chromiumPath(): string {
-  if (process.env.MIRL_CHROMIUM) return process.env.MIRL_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execSync(`command -v ${name}`, { encoding: 'utf8' }).trim();
-    } catch {
-      /* try the next name */
-    }
-  }
-  return '/usr/bin/chromium';
-}
-
-const chromiumArgs = [
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
+// Never download a browser: the system's Chromium, found the way every other test finds it.
+import { CHROMIUM_ARGS, chromiumPath } from '../tests/e2e/lib/chromium.mjs';
 
 const alias = {
   react: 'preact/compat',
@@ -40,7 +19,7 @@ export default defineConfig({
         test: {
           name: 'node',
           environment: 'node',
-          include: ['**/*.test.ts'],
+          include: ['**/*.test.ts', 'tools/*.test.mjs'],
           exclude: ['node_modules/**', '**/*.dom.test.ts', '**/*.dom.test.tsx', '**/*.browser.test.ts', '**/*.browser.test.tsx'],
         },
       },
@@ -65,7 +44,7 @@ export default defineConfig({
             enabled: true,
             headless: true,
             provider: playwright({
-              launchOptions: { executablePath: chromiumPath(), args: chromiumArgs },
+              launchOptions: { executablePath: chromiumPath(), args: [...CHROMIUM_ARGS] },
             }),
             instances: [{ browser: 'chromium' }],
           },

@@ -3,9 +3,9 @@
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { request } from 'node:http';
-import { createServer as createNetServer } from 'node:net';
 import { join, relative } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { connectionCounter } from './lib/loopback.mjs';
 import { BROWSER_POLICY, contentTypeFor, inlineScriptHashes, startEdition, screenshot, WEB } from './lib/browser.mjs';
 
 const OPENING = 'Ouverture de l’atelier…';
@@ -32,16 +32,6 @@ function raw(base, path, method = 'GET') {
 }
 
 /** A loopback listener that only counts the connections it receives. */
-async function connectionCounter() {
-  let count = 0;
-  const server = createNetServer((s) => {
-    count += 1;
-    s.destroy();
-  });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  return { url: `http://127.0.0.1:${server.address().port}/`, count: () => count, close: () => new Promise((r) => server.close(r)) };
-}
-
 describe('browser edition', () => {
   let edition;
   before(async () => {

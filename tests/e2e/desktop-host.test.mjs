@@ -1,42 +1,34 @@
 // The desktop host as the page meets it: served assets and policy, the page
 // globals, the bridge, window commands and the close protocol.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { createServer } from 'node:net';
 import { after, before, describe, test } from 'node:test';
+import { connectionCounter } from './lib/loopback.mjs';
 import { BUILD, launchHost, sleep, startDesktop, startSession, until } from './lib/desktop.mjs';
+import { readJson, tempFolder } from './lib/files.mjs';
 
 /** A loopback listener that only counts the connections it receives. */
-async function connectionCounter() {
-  let count = 0;
-  const server = createServer((s) => {
-    count += 1;
-    s.destroy();
-  });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  return { url: `http://127.0.0.1:${server.address().port}/`, count: () => count, close: () => server.close() };
-}
-
 describe('desktop host', () => {
   let desktop;
   let session;
+  let copies;
   let copyFolder;
   before(async () => {
     desktop = await startDesktop();
     // The test build answers the folder chooser with this folder.
-    copyFolder = mkdtempSync(join(tmpdir(), 'mirl-copies-'));
+    copies = tempFolder('copies');
+    copyFolder = copies.path;
     session = await startSession(desktop, { MIRL_TEST_COPY_FOLDER: copyFolder });
   });
   after(async () => {
     await session?.stop();
     await desktop?.stop();
-    if (copyFolder) rmSync(copyFolder, { recursive: true, force: true });
+    copies?.remove();
   });
 
   test('serves the page with the rewritten policy and read-only globals', async () => {
-    const release = JSON.parse(readFileSync(`${BUILD}/web/release.json`, 'utf8'));
+    const release = readJson(`${BUILD}/web/release.json`);
     const page = await session.run(`
       const res = await fetch('/index.html');
       const reader = await fetch('/recovery/index.html');

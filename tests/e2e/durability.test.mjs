@@ -1,22 +1,80 @@
-// Writes continuously, kills the browser without warning and checks that
-// every text reported saved is there after a restart.
+// Durability as a user meets it: type continuously, kill the browser without warning, start it
+// again on the same profile and find every text reported "saved".
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
+import { spawn } from 'node:child_process';
+import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { ROOT } from './lib/desktop.mjs';
+import { chromiumArgs, chromiumPath } from './lib/chromium.mjs';
+import { tempFolder } from './lib/files.mjs';
+import { bundlePage, servePage } from './lib/pages.mjs';
+import { ROOT, WEB_SOURCES } from './lib/paths.mjs';
 
-test('text reported saved survives a killed browser', () => {
-  const web = join(ROOT, 'web');
-  const out = join(web, 'node_modules', '.mirl-e2e');
-  mkdirSync(out, { recursive: true });
-  const bundle = spawnSync(
-    'npx',
-    ['esbuild', 'writer/durability.e2e.ts', '--bundle', '--platform=node', '--format=esm', '--packages=external', `--outfile=${join(out, 'durability.mjs')}`, '--log-level=warning'],
-    { cwd: web, encoding: 'utf8' },
-  );
-  assert.equal(bundle.status, 0, bundle.stderr);
-  const run = spawnSync('node', [join(out, 'durability.mjs')], { cwd: web, encoding: 'utf8', timeout: 240_000 });
-  assert.equal(run.status, 0, `${run.stdout}\n${run.stderr}`);
+const { chromium } = createRequire(join(WEB_SOURCES, 'package.json'))('playwright-core');
+const ROUNDS = 3;
+
+// Chromium is started here rather than by playwright so that it can be killed outright.
+async function launch(profile) {
+  const args = [...chromiumArgs(), '--headless', `--user-data-dir=${profile}`, '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0', 'about:blank'];
+  const child = spawn(chromiumPath(), args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  const exited = new Promise((resolve) => child.once('exit', () => resolve()));
+  const endpoint = await new Promise((resolve, reject) => {
+    let text = '';
+    child.stderr.on('data', (chunk) => {
+      text += chunk.toString();
+      const match = /DevTools listening on (ws:\/\/\S+)/.exec(text);
+      if (match) resolve(match[1]);
+    });
+    child.once('exit', () => reject(new Error('Chromium exited before it listened: ' + text)));
+  });
+  const browser = await chromium.connectOverCDP(endpoint);
+  return {
+    async page(origin) {
+      const context = browser.contexts()[0];
+      const tab = context.pages()[0] ?? (await context.newPage());
+      await tab.goto(origin);
+      await tab.waitForFunction(() => 'durability' in globalThis);
+      return tab;
+    },
+    async kill() {
+      child.kill('SIGKILL');
+      await exited;
+      await browser.close().catch(() => undefined);
+    },
+  };
+}
+
+test('text reported saved survives a killed browser', { timeout: 240_000 }, async () => {
+  const server = await servePage(await bundlePage(join(ROOT, 'tests', 'e2e', 'pages', 'durability-page.ts')));
+  const profile = tempFolder('durability');
+  const id = crypto.randomUUID();
+  try {
+    for (let round = 0; round < ROUNDS; round++) {
+      const first = await launch(profile.path);
+      let saved;
+      let before;
+      try {
+        const tab = await first.page(server.origin);
+        before = await tab.evaluate((workId) => globalThis.durability.read(workId).catch(() => ''), id);
+        await tab.evaluate((workId) => globalThis.durability.start(workId), id);
+        await tab.waitForTimeout(1000 + 500 * round);
+        saved = await tab.evaluate(() => globalThis.durability.saved());
+      } finally {
+        // No unload, no settle: the process disappears as in a crash or power cut.
+        await first.kill();
+      }
+      const again = await launch(profile.path);
+      let found;
+      try {
+        found = await (await again.page(server.origin)).evaluate((workId) => globalThis.durability.read(workId), id);
+      } finally {
+        await again.kill();
+      }
+      assert.ok(saved.length > before.length, `round ${round + 1}: typing was saved`);
+      assert.ok(found.startsWith(before) && found.startsWith(saved), `round ${round + 1}: reported saved ${saved.length} characters, found ${found.length}`);
+    }
+  } finally {
+    await server.close();
+    profile.remove();
+  }
 });

@@ -4,6 +4,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { sleep, startDesktop, startSession, until } from './lib/desktop.mjs';
+import { readJson } from './lib/files.mjs';
 
 const workspaceReady = '!!document.querySelector(".atelier .cm-content")';
 const CONTROL = '\uE009';
@@ -175,7 +176,7 @@ describe('desktop plan and reference cards', () => {
     const candidates = [join(desktop.home, 'Downloads', 'references.json'), join(desktop.home, 'references.json')];
     const saved = await until(() => candidates.find((f) => existsSync(f) && readFileSync(f, 'utf8').endsWith('}')), 15000, 'references.json');
     t.diagnostic(`saved as ${saved}`);
-    const file = JSON.parse(readFileSync(saved, 'utf8'));
+    const file = readJson(saved);
     assert.equal(file.version, 1);
     assert.equal(file.references.length, 1);
     const [{ id, ...card }] = file.references;

@@ -1,7 +1,8 @@
-import { createHash } from 'node:crypto';
 import { browserCopyName, createBrowserCopyFiles } from './browser';
+import { nodeSha256Hex } from '../testing/node';
 import { archiveBytes, TOKEN } from './fixtures';
-import { CopyCode, type BrowserFolder, type CopyPermissionState, type CopyWritable } from './types';
+import { CopyCode } from './errors';
+import { type BrowserFolder, type CopyPermissionState, type CopyWritable } from './types';
 
 // An in-memory folder: a stream's bytes replace the file only when it closes.
 class FakeFolder implements BrowserFolder {
@@ -55,7 +56,7 @@ class FakeFolder implements BrowserFolder {
 
 const live = () => new AbortController().signal;
 const files = createBrowserCopyFiles(async () => new FakeFolder());
-const hex = (b: Uint8Array) => createHash('sha256').update(b).digest('hex');
+const hex = nodeSha256Hex;
 
 describe('browser copy files', () => {
   it('opens the picker in read-write mode under its own id', async () => {

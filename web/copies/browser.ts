@@ -1,6 +1,6 @@
-import { copyError, plainBytes, sha256Hex, throwIfAborted } from './encoding';
+import { isRecordId, plainBytes, sha256Hex } from '../base';
+import { CopyCode, copyError, throwIfAborted } from './errors';
 import {
-  CopyCode,
   MAX_COPY_BYTES,
   MIN_COPY_BYTES,
   type BrowserFolder,
@@ -14,7 +14,6 @@ import {
 /** The browser's folder picker, as `showDirectoryPicker` offers it. */
 export type DirectoryPicker = (options: { id: string; mode: 'readwrite' }) => Promise<BrowserFolder>;
 
-const TOKEN = /^[0-9a-f-]{36}$/;
 const READ_WRITE = { mode: 'readwrite' } as const;
 
 /** True for a folder handle of the browser's file system access. */
@@ -67,7 +66,7 @@ export function createBrowserCopyFiles(showDirectoryPicker: DirectoryPicker): Co
         bytes.length < MIN_COPY_BYTES ||
         bytes.length > MAX_COPY_BYTES ||
         typeof target.token !== 'string' ||
-        !TOKEN.test(target.token) ||
+        !isRecordId(target.token) ||
         (slot !== 0 && slot !== 1)
       ) {
         throw copyError(CopyCode.fileInvalid);

@@ -7,16 +7,7 @@ export function archiveBytes(size: number, fill = 0x61): Uint8Array {
   return bytes;
 }
 
+/** A grant id of the right form. */
 export const GRANT_ID = 'ab'.repeat(32);
+/** A copy token of the right form. */
 export const TOKEN = '0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d';
-
-/** A promise with its settle functions, to hold a fake answer back. */
-export function deferred<T>(): { promise: Promise<T>; resolve: (v: T) => void; reject: (e: unknown) => void } {
-  let resolve!: (v: T) => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}

@@ -1,8 +1,12 @@
 import { Buffer } from 'node:buffer';
-import { createHash } from 'node:crypto';
-import { archiveBytes, deferred, GRANT_ID, TOKEN } from './fixtures';
-import { createNativeCopyFiles, type HostBridge } from './native';
-import { CopyCode, type CopyFolder } from './types';
+import { deferred } from '../testing';
+import { nodeSha256Hex } from '../testing/node';
+import { archiveBytes, GRANT_ID, TOKEN } from './fixtures';
+import { isUuidV4 } from '../base';
+import type { HostBridge } from '../host';
+import { createNativeCopyFiles } from './native';
+import { CopyCode } from './errors';
+import { type CopyFolder } from './types';
 
 type Answer = (args: Record<string, unknown>) => unknown;
 
@@ -21,7 +25,7 @@ function fakeBridge(answers: Record<string, Answer>) {
 }
 
 const folder: CopyFolder = { kind: 'native-directory', id: GRANT_ID, name: 'Copies' };
-const sha256 = (b: Uint8Array) => createHash('sha256').update(b).digest('hex');
+const sha256 = nodeSha256Hex;
 const live = () => new AbortController().signal;
 
 describe('native choose', () => {
@@ -107,7 +111,7 @@ describe('native write', () => {
     const [first, second] = calls.map((c) => c.args);
     expect(first).toEqual({
       id: GRANT_ID,
-      requestId: expect.stringMatching(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/),
+      requestId: expect.toSatisfy(isUuidV4),
       slot: 1,
       ciphertext: Buffer.from(bytes).toString('base64url'),
     });

@@ -1,6 +1,7 @@
-import { copyError, sha256Hex, throwIfAborted, toBase64Url } from './encoding';
+import { isHex64, sha256Hex, toBase64Url } from '../base';
+import { invokeWith, type HostBridge } from '../host';
+import { CopyCode, copyError, throwIfAborted } from './errors';
 import {
-  CopyCode,
   MAX_COPY_BYTES,
   MIN_COPY_BYTES,
   type CopyFiles,
@@ -10,29 +11,11 @@ import {
   type NativeFolder,
 } from './types';
 
-/** The host bridge as the copy files use it. */
-export interface HostBridge {
-  invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
-}
-
-const GRANT_ID = /^[0-9a-f]{64}$/;
-
 /** True for a native folder descriptor whose `id` has the grant form. */
 export function isNativeFolder(folder: unknown): folder is NativeFolder {
   if (typeof folder !== 'object' || folder === null) return false;
   const f = folder as Record<string, unknown>;
-  return f.kind === 'native-directory' && typeof f.id === 'string' && GRANT_ID.test(f.id) && typeof f.name === 'string';
-}
-
-// The bridge rejects with an Error carrying the host's plain code, or with the
-// string itself: callers always see an Error whose message is the code.
-async function invoke(bridge: HostBridge, command: string, args: Record<string, unknown>): Promise<unknown> {
-  try {
-    return await bridge.invoke(command, args);
-  } catch (error) {
-    if (error instanceof Error) throw error;
-    throw copyError(typeof error === 'string' ? error : String(error));
-  }
+  return f.kind === 'native-directory' && typeof f.id === 'string' && isHex64(f.id) && typeof f.name === 'string';
 }
 
 function readChosen(answer: unknown): NativeFolder {
@@ -57,17 +40,17 @@ export function createNativeCopyFiles(bridge: HostBridge): CopyFiles {
     kind: 'native',
 
     async choose(): Promise<CopyFolder> {
-      return readChosen(await invoke(bridge, 'copy_choose', {}));
+      return readChosen(await invokeWith(bridge, 'copy_choose', {}));
     },
 
     async permission(folder: CopyFolder): Promise<'granted' | 'denied'> {
       if (!isNativeFolder(folder)) return 'denied';
-      return (await invoke(bridge, 'copy_permission', { id: folder.id })) === true ? 'granted' : 'denied';
+      return (await invokeWith(bridge, 'copy_permission', { id: folder.id })) === true ? 'granted' : 'denied';
     },
 
     async release(folder: CopyFolder): Promise<void> {
       if (folder.kind !== 'native-directory') return;
-      await invoke(bridge, 'copy_forget', { id: folder.id });
+      await invokeWith(bridge, 'copy_forget', { id: folder.id });
     },
 
     async write(target: CopyTarget, bytes: Uint8Array, signal: AbortSignal): Promise<CopyWritten> {
@@ -81,7 +64,7 @@ export function createNativeCopyFiles(bridge: HostBridge): CopyFiles {
       const requestId = crypto.randomUUID();
       // The host may already be writing: tell it once, and let its answer say how far it got.
       const onAbort = () => {
-        invoke(bridge, 'copy_cancel', { requestId }).catch(() => undefined);
+        invokeWith(bridge, 'copy_cancel', { requestId }).catch(() => undefined);
       };
       signal.addEventListener('abort', onAbort, { once: true });
       try {
@@ -89,7 +72,7 @@ export function createNativeCopyFiles(bridge: HostBridge): CopyFiles {
         throwIfAborted(signal);
         let answer: unknown;
         try {
-          answer = await invoke(bridge, 'copy_write', {
+          answer = await invokeWith(bridge, 'copy_write', {
             id: folder.id,
             requestId,
             slot: target.slot,

@@ -1,18 +1,12 @@
+import { nativeCopiesBridge, pageScope, type PageScope } from '../host';
 import { createBrowserCopyFiles, type DirectoryPicker } from './browser';
-import { createNativeCopyFiles, type HostBridge } from './native';
+import { createNativeCopyFiles } from './native';
 import type { CopyFiles } from './types';
 
 /** The page globals that decide which copy files exist. */
-export interface CopyScope {
-  readonly __MIRL_NATIVE_COPIES__?: unknown;
-  readonly __MIRL_HOST__?: unknown;
+export interface CopyScope extends PageScope {
   readonly isSecureContext?: unknown;
   readonly showDirectoryPicker?: unknown;
-}
-
-function bridgeOf(value: unknown): HostBridge | null {
-  if (typeof value !== 'object' || value === null) return null;
-  return typeof (value as { invoke?: unknown }).invoke === 'function' ? (value as HostBridge) : null;
 }
 
 /**
@@ -20,9 +14,9 @@ function bridgeOf(value: unknown): HostBridge | null {
  * else the browser's folder access in a secure context that offers it, else
  * none: the page then offers no automatic copies.
  */
-export function selectCopyFiles(scope: CopyScope = globalThis as CopyScope): CopyFiles | null {
-  const bridge = bridgeOf(scope.__MIRL_HOST__);
-  if (scope.__MIRL_NATIVE_COPIES__ === true && bridge) return createNativeCopyFiles(bridge);
+export function selectCopyFiles(scope: CopyScope = pageScope() as CopyScope): CopyFiles | null {
+  const bridge = nativeCopiesBridge(scope);
+  if (bridge) return createNativeCopyFiles(bridge);
   const picker = scope.showDirectoryPicker;
   if (scope.isSecureContext === true && typeof picker === 'function') {
     // Called unbound, the picker throws "Illegal invocation".

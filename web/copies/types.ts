@@ -1,16 +1,6 @@
-/** Error codes of the copy files, compared exactly by the copies manager. */
-export const CopyCode = {
-  permission: 'MIRL_COPY_PERMISSION',
-  fileInvalid: 'MIRL_COPY_FILE_INVALID',
-  busy: 'MIRL_COPY_BUSY',
-  cancelled: 'MIRL_COPY_CANCELLED',
-  readbackFailed: 'MIRL_COPY_READBACK_FAILED',
-} as const;
-
-export type CopyCodeValue = (typeof CopyCode)[keyof typeof CopyCode];
-
-/** Smallest and largest copy, in bytes. */
+/** Smallest copy, in bytes. */
 export const MIN_COPY_BYTES = 40;
+/** Largest copy, in bytes. */
 export const MAX_COPY_BYTES = 33_554_432;
 
 /** A folder the host granted; the page never learns its path. */
@@ -41,6 +31,7 @@ export interface CopyFileHandle {
   getFile(): Promise<CopyFileContents>;
 }
 
+/** Whether the page may write into a chosen folder now, or must ask first. */
 export type CopyPermissionState = 'granted' | 'denied' | 'prompt';
 
 /** The part of the browser's folder handle a copy uses. */

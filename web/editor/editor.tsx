@@ -5,7 +5,7 @@ import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 import type { Awareness } from 'y-protocols/awareness';
 import type * as Y from 'yjs';
 import { editorExtensions, setContentAttributes, setFocusMode, setWritingFormat } from './extensions';
-import type { FocusMode, WritingFormat } from './types';
+import type { FocusMode, WritingFormat } from '../base';
 
 /** What the editor is given. */
 export interface ManuscriptEditorProps {

@@ -8,7 +8,7 @@ import type * as Y from 'yjs';
 import { focusDecoration } from './focus-decoration';
 import { fountainDecoration } from './fountain-decoration';
 import { presenceHandlers } from './presence';
-import type { FocusMode, WritingFormat } from './types';
+import type { FocusMode, WritingFormat } from '../base';
 import { runningWordCount } from './word-count';
 
 /** What a view is built from. */

@@ -1,7 +1,7 @@
 /** Dimming of the visible lines around the cursor's line. */
 import type { EditorState, Extension, Range } from '@codemirror/state';
 import { Decoration, ViewPlugin, type DecorationSet, type EditorView, type ViewUpdate } from '@codemirror/view';
-import type { FocusMode } from './types';
+import type { FocusMode } from '../base';
 
 const MUTED: Record<Exclude<FocusMode, 'all'>, Decoration> = {
   paragraph: Decoration.line({ class: 'paragraph-muted' }),

@@ -1,6 +1,7 @@
 import { EditorState, type ChangeSpec } from '@codemirror/state';
 import type { DecorationSet } from '@codemirror/view';
 import { classifyDocument, fountainField } from './fountain-decoration';
+import { prng } from '../testing';
 
 function lines(set: DecorationSet): string[] {
   const out: string[] = [];
@@ -38,8 +39,7 @@ describe('fountainField', () => {
   });
 
   it('stays equal to a fresh classification through random typing', () => {
-    let seed = 7;
-    const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    const random = prng(7);
     const pieces = ['\n', '\n\n', 'JEAN', 'a', 'TO:', '(', ')', '!', '.', '>', '<', '@', ' ', '='];
     let state = EditorState.create({ doc: SCRIPT, extensions: fountainField });
     for (let i = 0; i < 400; i++) {

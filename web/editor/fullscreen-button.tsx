@@ -2,11 +2,11 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { isFullscreen, onFullscreenChange, toggleFullscreen } from './fullscreen';
 import { editorTexts } from './texts';
-import type { EditorLanguage } from './types';
+import type { Language } from '../base';
 
 /** Props of {@link FullscreenButton}. */
 export interface FullscreenButtonProps {
-  language: EditorLanguage;
+  language: Language;
   /** Closes the open panel; called when the button entered fullscreen. */
   onEnter?(): void;
   /** Shows the workspace notice. */

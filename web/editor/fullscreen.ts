@@ -1,5 +1,5 @@
 /** Fullscreen writing: the host's window in packaged mode, the page Fullscreen API otherwise. */
-import { invokeHost as invokeNative, isPackaged as isPackagedPage } from '../shell/packaged';
+import { invokeHost, isPackaged } from '../host';
 
 /** The window event that carries the page's belief about native fullscreen. */
 export const NATIVE_FULLSCREEN_EVENT = 'MIRL_NATIVE_FULLSCREEN';
@@ -18,7 +18,7 @@ export function isNativeFullscreen(): boolean {
  * command returns, updates the flag and dispatches the event; answers the flag.
  */
 export async function nativeFullscreenCommand(leave: boolean): Promise<boolean> {
-  await invokeNative('writing_fullscreen', { leave });
+  await invokeHost('writing_fullscreen', { leave });
   nativeFullscreen = !leave && !nativeFullscreen;
   globalThis.dispatchEvent(new CustomEvent(NATIVE_FULLSCREEN_EVENT, { detail: { fullscreen: nativeFullscreen } }));
   return nativeFullscreen;
@@ -26,7 +26,7 @@ export async function nativeFullscreenCommand(leave: boolean): Promise<boolean> 
 
 /** Whether writing is fullscreen now, by the rule of the current mode. */
 export function isFullscreen(): boolean {
-  return isPackagedPage() ? nativeFullscreen : document.fullscreenElement != null;
+  return isPackaged() ? nativeFullscreen : document.fullscreenElement != null;
 }
 
 /**
@@ -34,7 +34,7 @@ export function isFullscreen(): boolean {
  * Answers whether fullscreen is on afterwards; rejects on any failure.
  */
 export async function toggleFullscreen(): Promise<boolean> {
-  if (isPackagedPage()) return nativeFullscreenCommand(nativeFullscreen);
+  if (isPackaged()) return nativeFullscreenCommand(nativeFullscreen);
   if (document.fullscreenElement) {
     await document.exitFullscreen();
     return false;
@@ -47,7 +47,7 @@ export async function toggleFullscreen(): Promise<boolean> {
 export function onFullscreenChange(listener: (on: boolean) => void): () => void {
   const native = (e: Event) => listener(Boolean((e as CustomEvent<{ fullscreen?: unknown }>).detail?.fullscreen));
   const page = () => {
-    if (!isPackagedPage()) listener(document.fullscreenElement != null);
+    if (!isPackaged()) listener(document.fullscreenElement != null);
   };
   globalThis.addEventListener(NATIVE_FULLSCREEN_EVENT, native);
   document.addEventListener('fullscreenchange', page);
@@ -70,7 +70,7 @@ function escapeBelongsElsewhere(): boolean {
  */
 export function installFullscreenKeys(target: Window = window): () => void {
   const onKey = (e: KeyboardEvent) => {
-    if (!isPackagedPage() || e.repeat || e.defaultPrevented) return;
+    if (!isPackaged() || e.repeat || e.defaultPrevented) return;
     if (e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
     let leave: boolean;
     if (e.key === 'F11') leave = false;

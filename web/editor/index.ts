@@ -1,4 +1,3 @@
-export type { EditorLanguage, FocusMode, Measure, WritingFormat } from './types';
 export { editorTexts, type EditorTexts } from './texts';
 export { classifyBlock, classifyText, fountainLineClass, type FountainKind } from './fountain';
 export { classifyDocument, fountainDecoration, fountainField } from './fountain-decoration';

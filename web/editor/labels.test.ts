@@ -1,7 +1,8 @@
 import { displayLabel, type LabelKind } from './labels';
+import type { Language } from '../base';
 
 describe('displayLabel', () => {
-  const cases: [string, LabelKind, 'fr' | 'en', string][] = [
+  const cases: [string, LabelKind, Language, string][] = [
     ['II', 'chapter', 'fr', 'Chapitre II'],
     ['II', 'chapter', 'en', 'Chapter II'],
     ['12', 'episode', 'fr', 'Épisode 12'],

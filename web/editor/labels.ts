@@ -1,6 +1,6 @@
 /** How chapter, episode and scene names are shown in the opening and the location bar. */
 import { editorTexts } from './texts';
-import type { EditorLanguage } from './types';
+import type { Language } from '../base';
 
 /** What a name names. */
 export type LabelKind = 'chapter' | 'episode' | 'scene';
@@ -13,7 +13,7 @@ const WORD_AND_NUMBER = /^(?:chapitre|chapter|épisode|episode|scène|scene)\s+(
  * the interface language's word for the kind and the number as written; any
  * other name is shown unchanged.
  */
-export function displayLabel(name: string, kind: LabelKind, language: EditorLanguage): string {
+export function displayLabel(name: string, kind: LabelKind, language: Language): string {
   const word = editorTexts[language].kindWords[kind];
   if (BARE_NUMBER.test(name)) return `${word} ${name}`;
   const match = WORD_AND_NUMBER.exec(name);

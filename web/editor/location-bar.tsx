@@ -3,14 +3,14 @@ import { chapterDisplayTitle, type WorkView } from '../model';
 import { displayLabel } from './labels';
 import { sceneNeighbours } from './scene-order';
 import { editorTexts } from './texts';
-import type { EditorLanguage } from './types';
+import type { Language } from '../base';
 
 /** Props of {@link LocationBar}. */
 export interface LocationBarProps {
   work: WorkView;
   /** The active scene. */
   sceneId: string;
-  language: EditorLanguage;
+  language: Language;
   /** Moves to another scene; the workspace also closes the open panel. */
   onMove(sceneId: string): void;
 }

@@ -6,11 +6,11 @@ import type { SceneView, WorkView } from '../model';
 import { ManuscriptEditor } from './editor';
 import { ManuscriptOpening } from './opening';
 import { editorTexts } from './texts';
-import type { EditorLanguage, FocusMode, Measure, WritingFormat } from './types';
+import type { Language, FocusMode, Measure, WritingFormat } from '../base';
 import { usePageMetrics } from './use-page-metrics';
 
 /** The language of a work's text: its declared language, else the interface language. */
-export function textLanguage(work: WorkView, language: EditorLanguage): string {
+export function textLanguage(work: WorkView, language: Language): string {
   return work.details?.language ?? language;
 }
 
@@ -25,7 +25,7 @@ export interface ManuscriptPageProps {
   format: WritingFormat;
   measure: Measure;
   /** Interface language. */
-  language: EditorLanguage;
+  language: Language;
   awareness?: Awareness | null;
   onView?(view: EditorView | null): void;
 }

@@ -3,10 +3,10 @@ import type { WorkView } from '../model';
 import { displayLabel } from './labels';
 import { openingParts } from './scene-order';
 import { editorTexts } from './texts';
-import type { EditorLanguage } from './types';
+import type { Language } from '../base';
 
 /** The opening of a scene of the work (nothing when the scene is not active). */
-export function ManuscriptOpening(props: { work: WorkView; sceneId: string; language: EditorLanguage }) {
+export function ManuscriptOpening(props: { work: WorkView; sceneId: string; language: Language }) {
   const parts = openingParts(props.work, props.sceneId);
   if (!parts) return null;
   const kind = props.work.series ? 'episode' : 'chapter';

@@ -1,5 +1,5 @@
 /** The width and text size of the writing page, from the measure and the window width. */
-import type { Measure } from './types';
+import type { Measure } from '../base';
 
 /** Average advance of the writing face, in ems. */
 const ADVANCE = 0.547;

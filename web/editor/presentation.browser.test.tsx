@@ -4,6 +4,7 @@ import { act } from 'preact/test-utils';
 import * as Y from 'yjs';
 import './editor.css';
 import { ManuscriptEditor } from './editor';
+import type { WritingFormat } from '../base';
 
 describe('presentations', () => {
   it('draws screenplay kinds and prose paragraphs over the library’s own theme', async () => {
@@ -13,7 +14,7 @@ describe('presentations', () => {
     const text = new Y.Doc().getText('scene');
     text.insert(0, 'MARIE\n(bas)\nViens.\n\nCUT TO:');
     let view: EditorView | null = null;
-    const mount = (format: 'prose' | 'fountain') =>
+    const mount = (format: WritingFormat) =>
       act(() =>
         render(
           <ManuscriptEditor sceneId="s" text={text} undoManager={new Y.UndoManager(text)} focus="all" format={format} label="x" onView={(v) => (view = v)} />,

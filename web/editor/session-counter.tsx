@@ -1,7 +1,7 @@
 /** The session counter at the bottom right, with its details box. */
 import { counterText, elapsedMinutes, formatSigned, isValidGoal } from './session';
 import { editorTexts } from './texts';
-import type { EditorLanguage } from './types';
+import type { Language } from '../base';
 import { useMinuteClock, type SessionControl } from './use-session';
 
 /** Props of the session views. */
@@ -9,7 +9,7 @@ export interface SessionViewProps {
   session: SessionControl;
   /** The work's word count now. */
   words: number;
-  language: EditorLanguage;
+  language: Language;
 }
 
 const DETAILS_ID = 'session-counter-details';

@@ -2,7 +2,7 @@
 import type * as Y from 'yjs';
 import type { SceneView } from '../model';
 import { editorTexts } from './texts';
-import type { EditorLanguage } from './types';
+import type { Language } from '../base';
 
 /** Held by the workspace for as long as it lives; never stored. */
 export interface SessionState {
@@ -25,12 +25,12 @@ export function isValidGoal(goal: string): boolean {
 }
 
 /** A number formatted for the language, with a plus sign when positive. */
-export function formatSigned(value: number, language: EditorLanguage): string {
+export function formatSigned(value: number, language: Language): string {
   return (value > 0 ? '+' : '') + new Intl.NumberFormat(language).format(value);
 }
 
 /** The counter button's text: the signed delta, the goal when there is a valid one, then "mots"/"words". */
-export function counterText(delta: number, goal: string, language: EditorLanguage): string {
+export function counterText(delta: number, goal: string, language: Language): string {
   const number = new Intl.NumberFormat(language);
   const target = goal !== '' && isValidGoal(goal) ? ` / ${number.format(Number(goal))}` : '';
   return `${formatSigned(delta, language)}${target} ${editorTexts[language].words}`;

@@ -1,5 +1,5 @@
 /** The editor's own interface texts, in both languages under the same keys. */
-import type { EditorLanguage } from './types';
+import type { Language } from '../base';
 
 const fr = {
   manuscriptText: 'Texte du manuscrit',
@@ -69,4 +69,4 @@ const en: EditorTexts = {
 };
 
 /** Every editor text in French and English. */
-export const editorTexts: Readonly<Record<EditorLanguage, EditorTexts>> = { fr, en };
+export const editorTexts: Readonly<Record<Language, EditorTexts>> = { fr, en };

@@ -4,7 +4,7 @@ import { useEffect, useState } from 'preact/hooks';
 import type * as Y from 'yjs';
 import { redoEditor, undoEditor } from './commands';
 import { editorTexts } from './texts';
-import type { EditorLanguage } from './types';
+import type { Language } from '../base';
 
 const STACK_EVENTS = ['stack-item-added', 'stack-item-updated', 'stack-item-popped', 'stack-cleared'] as const;
 
@@ -14,7 +14,7 @@ export interface UndoRedoProps {
   view: EditorView | null;
   /** The undo manager of the target view's text. */
   undoManager: Y.UndoManager | null;
-  language: EditorLanguage;
+  language: Language;
 }
 
 /** Undo and redo, redrawn whenever the undo manager's stacks change. */

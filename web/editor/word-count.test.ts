@@ -1,6 +1,7 @@
 import { EditorState, type ChangeSpec } from '@codemirror/state';
 import { countWords } from '../model';
 import { runningWordCount } from './word-count';
+import { prng } from '../testing';
 
 function after(doc: string, changes: ChangeSpec): { running: number; full: number } {
   const state = EditorState.create({ doc, extensions: runningWordCount }).update({ changes }).state;
@@ -26,8 +27,7 @@ describe('runningWordCount', () => {
   });
 
   it('agrees with a full count through random edits', () => {
-    let seed = 11;
-    const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    const random = prng(11);
     const pieces = ['a', 'é', ' ', '-', '’', "'", '\n', '2', 'mot', '𝐀', '--', ' - '];
     let state = EditorState.create({ doc: 'Il était une fois, aujourd’hui peut-être.', extensions: runningWordCount });
     for (let i = 0; i < 600; i++) {

@@ -1,6 +1,7 @@
 /** The running word count of the text an editor shows. */
 import { StateField, type Text } from '@codemirror/state';
 import { countWords } from '../model';
+import { isHighSurrogate } from '../base';
 
 // A word's joiners (’ ' -) reach at most a few units across a change's edge;
 // this much context on each side settles every word the change can touch.
@@ -19,7 +20,7 @@ export function wordsAround(doc: Text, start: number, end: number): number {
   let stop = start;
   if (stop > 0) {
     const unit = slice(doc, stop - 1, stop).charCodeAt(0);
-    if (unit >= 0xd800 && unit <= 0xdbff) stop -= 1;
+    if (isHighSurrogate(unit)) stop -= 1;
   }
   return countWords(slice(doc, from, end)) - countWords(slice(doc, from, Math.max(from, stop)));
 }

@@ -2,8 +2,8 @@ export { saveFile, exportRoute } from './save';
 export type { SaveData } from './save';
 export { transferFile } from './transfer';
 export { downloadBlob } from './download';
+export { ExportCode, type ExportCodeValue } from './errors';
 export {
-  ExportCode,
   EXPORT_CHUNK_BYTES,
   EXPORT_EXTENSIONS,
   MAX_EXPORT_BYTES,
@@ -11,4 +11,3 @@ export {
   isExportMediaType,
   isExportSize,
 } from './rules';
-export type { ExportCodeValue } from './rules';

@@ -1,15 +1,5 @@
 /** What a saved file may be called and hold, checked the same way by the page and the host. */
 
-/** Error codes of file saving, compared exactly by the callers. */
-export const ExportCode = {
-  host: 'MIRL_EXPORT_HOST',
-  limit: 'MIRL_EXPORT_LIMIT',
-  busy: 'MIRL_EXPORT_BUSY',
-  receipt: 'MIRL_EXPORT_RECEIPT',
-} as const;
-
-export type ExportCodeValue = (typeof ExportCode)[keyof typeof ExportCode];
-
 /** Largest file the native transfer carries, in bytes. */
 export const MAX_EXPORT_BYTES = 134_217_728;
 

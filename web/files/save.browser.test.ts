@@ -1,4 +1,4 @@
-import { sha256Hex } from './encoding';
+import { sha256Hex } from '../base';
 import { EXPORT_CHUNK_BYTES } from './rules';
 import { saveFile } from './save';
 

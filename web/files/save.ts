@@ -1,7 +1,7 @@
 /** The one way a file leaves the page for the user. */
-import { hostBridge, isPackaged } from '../shell/packaged';
+import { hostBridge, isPackaged, nativeExportOffered } from '../host';
 import { downloadBlob } from './download';
-import { ExportCode } from './rules';
+import { ExportCode } from './errors';
 import { transferFile } from './transfer';
 
 /** What `saveFile` accepts: text is written as UTF-8. */
@@ -9,7 +9,7 @@ export type SaveData = string | Uint8Array | Blob;
 
 /** The route a save takes now; the host's flag is read afresh at every save. */
 export function exportRoute(): 'download' | 'native' {
-  if ((globalThis as Record<string, unknown>).__MIRL_NATIVE_EXPORT__ !== true) return 'download';
+  if (!nativeExportOffered()) return 'download';
   if (!isPackaged() || !hostBridge()) throw new Error(ExportCode.host);
   return 'native';
 }

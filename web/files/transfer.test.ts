@@ -1,6 +1,8 @@
 import { Buffer } from 'node:buffer';
-import { createHash } from 'node:crypto';
-import { EXPORT_CHUNK_BYTES, ExportCode, MAX_EXPORT_BYTES } from './rules';
+import { isUuidV4 } from '../base';
+import { nodeSha256Hex } from '../testing/node';
+import { ExportCode } from './errors';
+import { EXPORT_CHUNK_BYTES, MAX_EXPORT_BYTES } from './rules';
 import { saveFile } from './save';
 
 type Action = 'begin' | 'append' | 'finish' | 'cancel';
@@ -12,8 +14,7 @@ type Handler = (call: Call, honest: (call: Call) => unknown) => unknown;
 
 const g = globalThis as Record<string, unknown>;
 const RELEASE = 'c0ffee'.repeat(10) + 'c0ff';
-const UUID_V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
-const sha256 = (b: Uint8Array) => createHash('sha256').update(b).digest('hex');
+const sha256 = nodeSha256Hex;
 const bytesOf = (size: number) => Uint8Array.from({ length: size }, (_, i) => (i * 7 + (i >> 8)) & 0xff);
 
 /**
@@ -87,7 +88,7 @@ describe('native transfer', () => {
     expect(host.actions()).toEqual(['begin', ...offsets.map(() => 'append'), 'finish']);
     const [begin, ...rest] = host.calls;
     expect(begin.record).toEqual({
-      requestId: expect.stringMatching(UUID_V4),
+      requestId: expect.toSatisfy(isUuidV4),
       filename: 'manuscrit.mirl',
       mimeType: 'application/octet-stream',
       bytes: size,

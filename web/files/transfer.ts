@@ -1,7 +1,8 @@
 /** The native route of file saving: the file streamed to the host in chunks it can check. */
-import { invokeHost } from '../shell/packaged';
-import { sha256Hex, toBase64 } from './encoding';
-import { EXPORT_CHUNK_BYTES, ExportCode, isExportFileName, isExportMediaType, isExportSize } from './rules';
+import { sha256Hex, toBase64 } from '../base';
+import { invokeHost } from '../host';
+import { ExportCode } from './errors';
+import { EXPORT_CHUNK_BYTES, isExportFileName, isExportMediaType, isExportSize } from './rules';
 
 type Action = 'begin' | 'append' | 'finish' | 'cancel';
 

@@ -12,13 +12,15 @@ import {
   type ImportDraft,
 } from '../model';
 import { eraseWork, openCatalogIn, openJournal, type CatalogEntry, type OpenOptions } from '../storage';
-import { deleteCreatedDatabases, rejection, track } from '../storage/test-helpers';
+import { deleteCreatedDatabases, track } from '../storage/test-helpers';
+import { toBase64Url } from '../base';
+import { rejection } from '../testing';
 import { Writer } from '../writer';
-import { toBase64Url } from './encoding';
 import { NOVELLA_NUMERALS, NOVELLA_TITLE, novellaDraft } from './examples/drafts';
 import { NOVELLA_EXAMPLE, SCREENPLAY_EXAMPLE } from './examples/load';
 import { EXAMPLE_TEXT as NOVELLA_TEXT } from './examples/prose-text';
-import { Library, type Eraser, type LibraryOptions } from './library';
+import { Library } from './library';
+import type { Eraser, LibraryOptions } from './options';
 
 const INITIAL = { title: 'Nouvel ouvrage', chapter: 'Chapitre I', scene: 'Première scène' };
 const NOVELLA = NOVELLA_EXAMPLE.id;

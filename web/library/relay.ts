@@ -1,3 +1,5 @@
+import { LibraryCode } from './errors';
+
 /** Where the page runs, as far as the relay choice is concerned. */
 export interface RelaySetting {
   /** The page runs inside the desktop host. */
@@ -40,8 +42,8 @@ export function nativeRelayEndpoint(value: unknown): string | null {
 export function checkRelayEndpoint(endpoint: string | null): string | null {
   if (endpoint === null) return null;
   const url = new URL(endpoint);
-  if (url.protocol === 'ws:' && !LOOPBACK.has(url.hostname)) throw new Error('MIRL_INSECURE_RELAY');
-  if (url.protocol !== 'ws:' && url.protocol !== 'wss:') throw new Error('MIRL_INSECURE_RELAY');
+  if (url.protocol === 'ws:' && !LOOPBACK.has(url.hostname)) throw new Error(LibraryCode.insecureRelay);
+  if (url.protocol !== 'ws:' && url.protocol !== 'wss:') throw new Error(LibraryCode.insecureRelay);
   return endpoint;
 }
 

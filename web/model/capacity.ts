@@ -1,3 +1,4 @@
+import type { Language } from '../base';
 import { ErrorCode, fail } from './errors';
 import { Limit } from './layout';
 import type { CapacityCounts, WorkView } from './types';
@@ -37,7 +38,7 @@ function isCount(n: unknown): n is number {
 export type CapacityContext = 'change' | 'import' | 'restore' | 'sync' | 'pairing' | 'archive' | 'archiveOpen';
 
 /** The capacity messages, per context and language (typographic apostrophes kept). */
-export const CAPACITY_MESSAGES: Readonly<Record<CapacityContext, { fr: string; en: string }>> = {
+export const CAPACITY_MESSAGES: Readonly<Record<CapacityContext, Readonly<Record<Language, string>>>> = {
   change: {
     fr: 'Ce changement dépasse la capacité de cet ouvrage. Votre manuscrit n’a pas été modifié.',
     en: 'This change exceeds this work’s capacity. Your manuscript has not been changed.',
@@ -67,3 +68,15 @@ export const CAPACITY_MESSAGES: Readonly<Record<CapacityContext, { fr: string; e
     en: 'This copy exceeds the supported capacity. It has not been opened. Your current works remain available.',
   },
 };
+
+/**
+ * The message for a capacity refusal in `context`, or, in the two archive contexts, for an
+ * archive too large; null for any other error.
+ */
+export function capacityMessage(error: unknown, language: Language, context: CapacityContext): string | null {
+  const code = error instanceof Error ? error.message : typeof error === 'string' ? error : '';
+  const archiveContext = context === 'archive' || context === 'archiveOpen';
+  if (code === ErrorCode.workCapacity || (archiveContext && (code === 'MIRL_ARCHIVE_TOO_LARGE' || code === 'MIRL_WORKSHOP_TOO_LARGE')))
+    return CAPACITY_MESSAGES[context][language];
+  return null;
+}

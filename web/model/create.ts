@@ -1,7 +1,8 @@
 import * as Y from 'yjs';
 import { ErrorCode, fail, ModelMessage } from './errors';
 import { FORMAT_VERSION, Limit, Origin, WorkKey, workMap } from './layout';
-import { isClean, isCleanTitle, isObject, newUuid, normalizeTitle } from './text';
+import { newUuid } from '../base';
+import { isClean, isCleanTitle, isObject, normalizeTitle } from './text';
 import type { ImportDraft } from './types';
 import { pushScene } from './write';
 

@@ -1,7 +1,8 @@
 import type * as Y from 'yjs';
 import { ErrorCode, fail } from './errors';
 import { Limit, WorkKey } from './layout';
-import { isClean, isObject } from './text';
+import { isPlainObject } from '../base';
+import { isClean } from './text';
 import type { WorkDetails } from './types';
 
 /** The details keys of the `work` map, by details field. */
@@ -29,12 +30,13 @@ export function isDetailsValue(field: DetailsField, value: unknown): boolean {
 }
 
 /**
- * Checks details given by a caller or an outline: only the three fields,
- * each within its rule; a field set to undefined counts as not given.
- * Returns a clean copy holding only the given fields.
+ * Checks details given by a caller, an outline or a stored record: a plain
+ * object of only the three fields, each within its rule; a field set to
+ * undefined counts as not given. Returns a clean copy holding only the given
+ * fields; fails with `MIRL_INVALID_WORK_DETAILS`.
  */
 export function checkDetails(value: unknown): WorkDetails {
-  if (!isObject(value)) fail(ErrorCode.invalidDetails);
+  if (!isPlainObject(value)) fail(ErrorCode.invalidDetails);
   const out: WorkDetails = {};
   for (const key of Object.keys(value)) {
     const field = key as DetailsField;

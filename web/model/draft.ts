@@ -4,7 +4,8 @@ import { ErrorCode, fail, ModelMessage } from './errors';
 import { chapterIdFor, isChapterIdTaken } from './ids';
 import { DEFAULT_SCENE_TITLE, Limit, Origin, POSITION_STEP } from './layout';
 import { nextPosition, readWorkState } from './read';
-import { cutUnits, isObject, newUuid, normalizeTitle } from './text';
+import { newUuid } from '../base';
+import { cutUnits, isObject, normalizeTitle } from './text';
 import type { ImportDraft } from './types';
 import { pushChapter, pushScene } from './write';
 

@@ -1,6 +1,6 @@
 import { chapterTitleKey, episodeSeasonKey, WorkKey } from './layout';
 import type { WorkState } from './read';
-import { newUuid } from './text';
+import { newUuid } from '../base';
 
 /** Prefix of the chapter ids made when a title is already taken as an id. */
 export const CHAPTER_ID_PREFIX = 'chapter:';

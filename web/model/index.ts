@@ -20,7 +20,6 @@ export type {
   SnapshotScene,
   StructureKind,
   WorkDetails,
-  WorkLanguage,
   WorkView,
 } from './types';
 export {
@@ -46,7 +45,9 @@ export {
 } from './layout';
 export type { OriginName } from './layout';
 export { ErrorCode, ModelMessage } from './errors';
-export { cutUnits, isClean, isCleanTitle, isUuid, isValidTitle, newUuid } from './text';
+export { cutUnits, isClean, isCleanTitle, isValidTitle } from './text';
+// The work's ids follow the app-wide rules; re-exported so model users need one import.
+export { isUuid, newUuid } from '../base';
 export { CHAPTER_ID_PREFIX } from './ids';
 export {
   chapterDisplayTitle,
@@ -57,7 +58,8 @@ export {
   SEASON_SEPARATOR,
   workIdentity,
 } from './read';
-export { CAPACITY_MESSAGES, checkCapacity, workCounts } from './capacity';
+export { checkDetails } from './details';
+export { CAPACITY_MESSAGES, capacityMessage, checkCapacity, workCounts } from './capacity';
 export type { CapacityContext } from './capacity';
 export { groupBySeason } from './groups';
 export { chapterLabels } from './labels';

@@ -22,6 +22,7 @@ import {
   setSceneTrashed,
   startScene,
 } from './structure';
+import { prng } from '../testing';
 import type { Outline, Snapshot, WorkView } from './types';
 
 // Replicas of one work apply random operations and exchange their updates
@@ -39,17 +40,6 @@ const REPLICAS = 3;
 const STEPS = 70;
 const REMOTE = Symbol('remote');
 const KNOWN = new Set<string>([...Object.values(ErrorCode), ...Object.values(ModelMessage)]);
-
-function prng(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 interface Replica {
   doc: Y.Doc;

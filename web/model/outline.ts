@@ -5,7 +5,8 @@ import { ErrorCode, fail } from './errors';
 import { chapterTitleKey, Limit, Origin, POSITION_STEP, SceneKey, WorkKey } from './layout';
 import { readWorkState, type WorkState } from './read';
 import { writeSeries } from './series';
-import { emptyRecord, isObject, isUuid, isValidTitle } from './text';
+import { isUuid } from '../base';
+import { emptyRecord, isObject, isValidTitle } from './text';
 import type { Outline, OutlineScene, Series, WorkDetails, WorkView } from './types';
 import { setIfChanged } from './write';
 

@@ -15,7 +15,8 @@ import {
   WorkKey,
   workMap,
 } from './layout';
-import { compareUnits, disambiguate, emptyRecord, isUuid, isValidTitle } from './text';
+import { isUuid } from '../base';
+import { compareUnits, disambiguate, emptyRecord, isValidTitle } from './text';
 import type { ReferenceKind, ReferenceView, SceneView, Series, SeriesKind, WorkView } from './types';
 
 /** The three kinds of reference cards. */

@@ -2,7 +2,8 @@ import * as Y from 'yjs';
 import { ErrorCode, fail } from './errors';
 import { Limit, Origin, ReferenceKey, referencesMap } from './layout';
 import { REFERENCE_KINDS } from './read';
-import { isValidTitle, newUuid } from './text';
+import { newUuid } from '../base';
+import { isValidTitle } from './text';
 import type { ReferenceKind } from './types';
 
 function trimmedCardTitle(title: string): string {

@@ -12,7 +12,8 @@ import {
 } from './layout';
 import { writeRanks } from './moves';
 import { readSeries, readWorkState, type WorkState } from './read';
-import { isValidTitle, newUuid } from './text';
+import { newUuid } from '../base';
+import { isValidTitle } from './text';
 import type { Series, StructureKind } from './types';
 import { setIfChanged } from './write';
 

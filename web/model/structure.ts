@@ -5,7 +5,8 @@ import { ErrorCode, fail, ModelMessage } from './errors';
 import { chapterIdFor, isChapterIdTaken } from './ids';
 import { chapterTitleKey, DEFAULT_SCENE_TITLE, Origin, SceneKey, WorkKey, workMap } from './layout';
 import { nextPosition, readWorkState, type WorkState } from './read';
-import { isValidTitle, newUuid, normalizeTitle } from './text';
+import { newUuid } from '../base';
+import { isValidTitle, normalizeTitle } from './text';
 import type { WorkDetails } from './types';
 import { pushChapter, pushScene, setIfChanged } from './write';
 

@@ -1,18 +1,6 @@
+import { isHighSurrogate, isWellFormed } from '../base';
 import { Limit } from './layout';
 
-const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
-// A NUL, or a surrogate half without its partner.
-const UNCLEAN = /\0|[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
-
-/** True for a lower-case 8-4-4-4-12 hexadecimal UUID. */
-export function isUuid(value: unknown): value is string {
-  return typeof value === 'string' && UUID.test(value);
-}
-
-/** A new identifier from the platform's random UUID source. */
-export function newUuid(): string {
-  return crypto.randomUUID().toLowerCase();
-}
 
 /** True for a string that is not blank after trimming and at most 160 units long. */
 export function isValidTitle(value: unknown): value is string {
@@ -21,7 +9,7 @@ export function isValidTitle(value: unknown): value is string {
 
 /** True when the string holds no NUL and no unpaired surrogate. */
 export function isClean(value: string): boolean {
-  return !UNCLEAN.test(value);
+  return !value.includes('\0') && isWellFormed(value);
 }
 
 /** A clean valid title. */
@@ -36,8 +24,7 @@ export function isCleanTitle(value: unknown): value is string {
 export function cutUnits(value: string, max: number): string {
   if (value.length <= max) return value;
   const cut = value.slice(0, Math.max(0, max));
-  const last = cut.charCodeAt(cut.length - 1);
-  return last >= 0xd800 && last <= 0xdbff ? cut.slice(0, -1) : cut;
+  return isHighSurrogate(cut.charCodeAt(cut.length - 1)) ? cut.slice(0, -1) : cut;
 }
 
 /** Trimmed and cut to the title limit. */

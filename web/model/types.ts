@@ -1,4 +1,5 @@
 import type * as Y from 'yjs';
+import type { Language } from '../base';
 
 /** Kind of a reference card. */
 export type ReferenceKind = 'character' | 'place' | 'note';
@@ -9,9 +10,6 @@ export type SeriesKind = 'series' | 'mini-series';
 /** Every value `series-kind` may hold; "chapters" is a plain work. */
 export type StructureKind = 'chapters' | SeriesKind;
 
-/** Interface language a work declares for itself. */
-export type WorkLanguage = 'fr' | 'en';
-
 /**
  * Optional details of a work. Author and summary may be empty strings.
  * Author: clean, at most 160 units; summary: clean, at most 2000 units.
@@ -19,7 +17,8 @@ export type WorkLanguage = 'fr' | 'en';
 export interface WorkDetails {
   author?: string;
   summary?: string;
-  language?: WorkLanguage;
+  /** The language the work's text is written in. */
+  language?: Language;
 }
 
 /** A season of a series, with its displayed (disambiguated) title. */

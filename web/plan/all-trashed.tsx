@@ -1,7 +1,7 @@
 /** What the writing area shows instead of the editor when every scene is in the trash. */
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import { startScene } from '../model';
-import type { PanelContext } from '../shell/workspace';
+import type { PanelContext } from '../shell';
 import { withCapacityNotice } from './requests';
 import { planTexts } from './texts';
 

@@ -1,6 +1,7 @@
 import { addSeason, setEpisodeSeason, setSeriesKind } from '../model';
-import { shape, writerWith } from './fixtures';
-import { byText, mountWorkspace, step } from './workspace-fixture';
+import { shape } from './fixtures';
+import { writerWith } from '../writer/testing';
+import { byText, mountWorkspace, step } from '../shell/testing';
 
 // happy-dom lays nothing out: give every plan row a 20 px box, top to bottom.
 function layOut(): void {

@@ -1,5 +1,5 @@
-import { capacityMessage } from '../shell/capacity';
-import type { Language } from '../shell/preferences';
+import type { Language } from '../base';
+import { capacityMessage } from '../model';
 
 /** The "change" capacity message for a capacity refusal, else `fallback`. */
 export function refusalText(error: unknown, language: Language, fallback: string): string {

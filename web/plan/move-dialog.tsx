@@ -1,7 +1,7 @@
 /** The move dialog: target chapter (scenes) and position, as an inline action. */
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { chapterLabels, type WorkView } from '../model';
-import type { Language } from '../shell/preferences';
+import type { Language } from '../base';
 import type { PlanItem } from './moves';
 import { planOf } from './outline';
 import { planTexts } from './texts';

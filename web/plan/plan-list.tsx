@@ -1,43 +1,20 @@
 /** The plan itself: season groups, chapters, scenes, their actions, moves and the plan's undo. */
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type * as Y from 'yjs';
-import {
-  addChapter,
-  addScene,
-  addSeason,
-  checkCapacity,
-  ModelMessage,
-  renameChapter,
-  renameScene,
-  renameSeason,
-  setEpisodeSeason,
-  setSceneTrashed,
-  workCounts,
-} from '../model';
 import { displayLabel } from '../editor';
-import type { PanelContext } from '../shell/workspace';
+import type { PanelContext } from '../shell';
 import { ActionsMenu, type MenuItem } from './actions-menu';
 import { panelContent } from './content-box';
 import { refusalText } from './failures';
 import { MoveDialog } from './move-dialog';
 import { applyMove, itemKey, type MoveRequest, type PlanItem } from './moves';
-import { planOf, readingOrder, type PlanChapter, type PlanGroup } from './outline';
-import { withCapacityNotice } from './requests';
+import { AddChapterButton, AddSceneButton, AddSeasonButton } from './add-buttons';
+import { DragOverlay } from './drag-overlay';
+import { itemActions } from './item-actions';
+import { planOf, type PlanChapter, type PlanGroup } from './outline';
 import { planTexts } from './texts';
 import { createPlanUndo } from './undo';
-import { Drag, useDrag } from './use-drag';
-
-/** A label with its "+" drawn apart and hidden from assistive technology. */
-function PlusLabel(props: { text: string }) {
-  return (
-    <>
-      {props.text}
-      <span class="plan-plus" aria-hidden="true">
-        {' +'}
-      </span>
-    </>
-  );
-}
+import { useDrag } from './use-drag';
 
 // The plan undo lives as long as the panel (and is made again for a new Writer).
 function usePlanUndo(doc: Y.Doc): Y.UndoManager | null {
@@ -113,55 +90,7 @@ export function PlanList(props: { ctx: PanelContext }) {
     setMoving(null);
   };
 
-  const rename = (item: PlanItem, opener: HTMLElement | null) => {
-    const doc = writer.doc;
-    if (item.kind === 'season') {
-      ctx.requestName({ heading: t.renameSeason, initial: item.title, opener, action: (v) => renameSeason(doc, item.id, v) });
-    } else if (item.kind === 'chapter') {
-      ctx.requestName({
-        heading: series ? t.renameEpisode : t.renameChapter,
-        initial: item.title,
-        opener,
-        action: (v) => renameChapter(doc, item.id, v),
-      });
-    } else {
-      ctx.requestName({
-        heading: t.rename,
-        initial: item.title,
-        opener,
-        action: (v) => {
-          // The model ignores a blank title; refusing it keeps the dialog open.
-          if (v.trim() === '') throw new Error(ModelMessage.chooseSceneTitle);
-          renameScene(doc, item.id, v);
-        },
-      });
-    }
-  };
-
-  const trash = (id: string) => {
-    try {
-      setSceneTrashed(writer.doc, id, true);
-    } catch (error) {
-      ctx.showNotice(refusalText(error, language, t.keepOneActive));
-      return;
-    }
-    if (id === ctx.sceneId) {
-      const first = readingOrder(writer.work)[0];
-      if (first) ctx.selectScene(first.id);
-    }
-  };
-
-  const changeSeason = (chapterId: string, opener: HTMLElement) => {
-    const seasons = work.series?.seasons ?? [];
-    ctx.requestName({
-      heading: t.moveToSeason,
-      initial: work.series?.episodeSeasons[chapterId] ?? '',
-      options: seasons.map((s) => ({ value: s.id, label: s.title })),
-      optionHeading: t.season,
-      opener,
-      action: (v) => setEpisodeSeason(writer.doc, chapterId, v),
-    });
-  };
+  const { rename, trash, changeSeason } = itemActions(ctx);
 
   const menuItems = (item: PlanItem): MenuItem[] => {
     const items: MenuItem[] = [
@@ -214,50 +143,6 @@ export function PlanList(props: { ctx: PanelContext }) {
         }}
       />
     ) : null;
-
-  const addSceneButton = (chapter: PlanChapter) => (
-    <button
-      type="button"
-      class="plan-add-scene plan-add"
-      aria-label={`${t.sceneAdd} +`}
-      onClick={(e) =>
-        ctx.requestName({
-          heading: `${t.sceneAdd} +`,
-          initial: '',
-          opener: e.currentTarget as HTMLElement,
-          action: withCapacityNotice(ctx, (v) => ctx.selectScene(addScene(writer.doc, chapter.id, v))),
-        })
-      }
-    >
-      <PlusLabel text={t.sceneAdd} />
-    </button>
-  );
-
-  const addChapterButton = (group: PlanGroup) => {
-    const label = series ? t.episodeAdd : t.chapterAdd;
-    return (
-      <button
-        type="button"
-        class="plan-add-chapter plan-add"
-        aria-label={`${label} +`}
-        onClick={(e) =>
-          ctx.requestName({
-            heading: `${label} +`,
-            initial: '',
-            opener: e.currentTarget as HTMLElement,
-            action: withCapacityNotice(ctx, (v) => {
-              const view = writer.work;
-              const counts = workCounts(view);
-              checkCapacity(view, { chapters: counts.chapters + 1, scenes: counts.scenes });
-              addChapter(writer.doc, v, group.id);
-            }),
-          })
-        }
-      >
-        <PlusLabel text={label} />
-      </button>
-    );
-  };
 
   const sceneRow = (chapter: PlanChapter, scene: PlanChapter['scenes'][number]) => {
     const item: PlanItem = { kind: 'scene', id: scene.id, title: scene.title, chapter: chapter.id };
@@ -313,7 +198,7 @@ export function PlanList(props: { ctx: PanelContext }) {
         </div>
         {moveDialog(item)}
         <ul class="plan-scenes">{chapter.scenes.map((s) => sceneRow(chapter, s))}</ul>
-        {addSceneButton(chapter)}
+        <AddSceneButton ctx={ctx} chapter={chapter} />
       </li>
     );
   };
@@ -332,7 +217,7 @@ export function PlanList(props: { ctx: PanelContext }) {
         )}
         {item && moveDialog(item)}
         <ul class="plan-chapters">{group.chapters.map((c) => chapterBlock(group, c))}</ul>
-        {(!series || real) && addChapterButton(group)}
+        {(!series || real) && <AddChapterButton ctx={ctx} group={group} />}
       </section>
     );
   };
@@ -371,48 +256,8 @@ export function PlanList(props: { ctx: PanelContext }) {
         {status}
       </p>
       {plan.map(groupBlock)}
-      {series && (
-        <button
-          type="button"
-          class="plan-add-season plan-add"
-          aria-label={`${t.seasonAdd} +`}
-          onClick={(e) =>
-            ctx.requestName({
-              heading: `${t.seasonAdd} +`,
-              initial: '',
-              opener: e.currentTarget as HTMLElement,
-              action: (v) => addSeason(writer.doc, v),
-            })
-          }
-        >
-          <PlusLabel text={t.seasonAdd} />
-        </button>
-      )}
-      {drag.view && (
-        <>
-          <p class="plan-drag-status" role="status">
-            {t.dragging}
-          </p>
-          <div
-            class="plan-drag-label"
-            aria-hidden="true"
-            style={{ left: `${drag.view.x + Drag.labelOffset}px`, top: `${drag.view.y + Drag.labelOffset}px` }}
-          >
-            {drag.view.item.title}
-          </div>
-          {drag.view.target && (
-            <div
-              class="plan-drop-line"
-              aria-hidden="true"
-              style={{
-                top: `${drag.view.target.line.top}px`,
-                left: `${drag.view.target.line.left}px`,
-                width: `${drag.view.target.line.width}px`,
-              }}
-            />
-          )}
-        </>
-      )}
+      {series && <AddSeasonButton ctx={ctx} />}
+      {drag.view && <DragOverlay view={drag.view} t={t} />}
     </div>
   );
 }

@@ -1,7 +1,6 @@
 /** The plan panel: search, structure kind, text language, the plan, work details and work tools. */
 import type { ComponentChildren } from 'preact';
-import { panelTitle, type PanelId } from '../shell/panels';
-import type { PanelContext } from '../shell/workspace';
+import type { PanelContext, PanelId } from '../shell';
 import { PlanList } from './plan-list';
 import { StructureKindGroup } from './structure-kind-group';
 import { TextLanguageGroup } from './text-language-group';
@@ -14,7 +13,6 @@ const TOOLS: readonly PanelId[] = ['archive', 'export', 'import'];
  */
 export function PlanPanel(props: { ctx: PanelContext; search?: ComponentChildren; details?: ComponentChildren }) {
   const { ctx } = props;
-  const language = ctx.prefs.language;
   return (
     <div class="plan-panel">
       {props.search}
@@ -22,14 +20,14 @@ export function PlanPanel(props: { ctx: PanelContext; search?: ComponentChildren
       <TextLanguageGroup ctx={ctx} />
       <PlanList ctx={ctx} />
       {props.details}
-      <nav class="plan-tools" aria-label={panelTitle('plan', language)}>
+      <nav class="plan-tools" aria-label={ctx.panelTitle('plan')}>
         {TOOLS.map((id) => (
           <button type="button" key={id} onClick={() => ctx.openPanel(id)}>
-            {`${panelTitle(id, language)}…`}
+            {`${ctx.panelTitle(id)}…`}
           </button>
         ))}
         <button type="button" onClick={() => ctx.openPanel('trash')}>
-          {panelTitle('trash', language)}
+          {ctx.panelTitle('trash')}
         </button>
       </nav>
     </div>

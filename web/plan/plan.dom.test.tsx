@@ -1,6 +1,7 @@
 import { setSceneTrashed } from '../model';
-import { shape, writerWith } from './fixtures';
-import { byLabel, byText, fillAndSubmit, mountWorkspace, step } from './workspace-fixture';
+import { shape } from './fixtures';
+import { writerWith } from '../writer/testing';
+import { byLabel, byText, fillAndSubmit, mountWorkspace, step } from '../shell/testing';
 
 const notice = () => document.querySelector('.notice span')?.textContent ?? '';
 const status = () => document.querySelector('.plan-status')?.textContent ?? '';

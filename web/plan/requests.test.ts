@@ -1,4 +1,4 @@
-import type { PanelContext } from '../shell/workspace';
+import type { PanelContext } from '../shell';
 import { withCapacityNotice } from './requests';
 
 describe('withCapacityNotice', () => {

@@ -1,5 +1,5 @@
-import type { PanelContext } from '../shell/workspace';
-import { capacityMessage } from '../shell/capacity';
+import type { PanelContext } from '../shell';
+import { capacityMessage } from '../model';
 
 /**
  * Wraps a name-dialog action so that a capacity refusal shows the "change"

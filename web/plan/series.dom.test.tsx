@@ -1,6 +1,6 @@
 import { addScene } from '../model';
-import { memoryJournal, writerWith } from './fixtures';
-import { byLabel, byText, fillAndSubmit, mountWorkspace, step, unmount } from './workspace-fixture';
+import { memoryJournal, writerWith } from '../writer/testing';
+import { byLabel, byText, fillAndSubmit, mountWorkspace, step, unmount } from '../shell/testing';
 
 const notice = () => document.querySelector('.notice span')?.textContent ?? '';
 const kindButton = (name: string) => byText<HTMLButtonElement>(document, '.plan-structure button', name);

@@ -1,8 +1,9 @@
 /** The structure kind buttons: chapters, series, mini-series. */
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { StructureKind } from '../model';
-import type { PanelContext } from '../shell/workspace';
-import { CHANGED_DURING_STRUCTURE, changeStructureKind } from './structure-kind';
+import type { PanelContext } from '../shell';
+import { PlanCode } from './errors';
+import { changeStructureKind } from './structure-kind';
 import { planTexts } from './texts';
 
 const KINDS: readonly StructureKind[] = ['chapters', 'series', 'mini-series'];
@@ -26,7 +27,7 @@ export function StructureKindGroup(props: { ctx: PanelContext }) {
       await changeStructureKind(ctx.writer, kind, { label: t.structureGroup, firstSeason: t.firstSeason }, () => shown.current);
     } catch (error) {
       // A panel closed during the version step stops quietly.
-      const quiet = !shown.current && error instanceof Error && error.message === CHANGED_DURING_STRUCTURE;
+      const quiet = !shown.current && error instanceof Error && error.message === PlanCode.changedDuringStructure;
       if (!quiet) ctx.showNotice(t.structureFailed);
     } finally {
       if (shown.current) setRunning(false);

@@ -1,6 +1,7 @@
 import { addScene } from '../model';
-import { memoryJournal, writerWith } from './fixtures';
-import { CHANGED_DURING_STRUCTURE, changeStructureKind } from './structure-kind';
+import { memoryJournal, writerWith } from '../writer/testing';
+import { PlanCode } from './errors';
+import { changeStructureKind } from './structure-kind';
 
 const texts = { label: 'Organisation de l’ouvrage', firstSeason: 'Saison 1' };
 
@@ -27,7 +28,7 @@ describe('changeStructureKind', () => {
     const journal = memoryJournal();
     const writer = await writerWith([['Un', ['a']]], journal);
     journal.onMark = () => void during(writer);
-    await expect(changeStructureKind(writer, 'series', texts, () => shown)).rejects.toThrow(CHANGED_DURING_STRUCTURE);
+    await expect(changeStructureKind(writer, 'series', texts, () => shown)).rejects.toThrow(PlanCode.changedDuringStructure);
     expect(writer.work.series).toBeUndefined();
   });
 

@@ -1,11 +1,10 @@
 import { setSeriesKind, type StructureKind } from '../model';
-import type { Writer } from '../writer';
+import { flushSaved, type Writer } from '../writer';
+import { PlanCode } from './errors';
 
 /** The Writer operations a change of structure kind needs. */
 export type KindWriter = Pick<Writer, 'doc' | 'changeId' | 'checkpoint' | 'flush' | 'state' | 'error'>;
 
-/** Raised when the work or the control changed while the version was kept. */
-export const CHANGED_DURING_STRUCTURE = 'MIRL_CHANGED_DURING_STRUCTURE';
 
 /**
  * Switches the work's structure kind: keeps a "manual" version first, then
@@ -20,8 +19,7 @@ export async function changeStructureKind(
 ): Promise<void> {
   const revision = writer.changeId;
   await writer.checkpoint('manual', texts.label);
-  if (!stillShown() || writer.changeId !== revision) throw new Error(CHANGED_DURING_STRUCTURE);
+  if (!stillShown() || writer.changeId !== revision) throw new Error(PlanCode.changedDuringStructure);
   setSeriesKind(writer.doc, kind, texts.firstSeason);
-  await writer.flush();
-  if (writer.state !== 'saved') throw writer.error instanceof Error ? writer.error : new Error(String(writer.error));
+  await flushSaved(writer);
 }

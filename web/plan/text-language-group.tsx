@@ -1,10 +1,9 @@
 /** The text language buttons, also shown in the work details panel. */
-import { setDetails, type WorkLanguage } from '../model';
-import type { PanelContext } from '../shell/workspace';
+import { LANGUAGES, type Language } from '../base';
+import { setDetails } from '../model';
+import type { PanelContext } from '../shell';
 import { refusalText } from './failures';
 import { planTexts } from './texts';
-
-const LANGUAGES: readonly WorkLanguage[] = ['fr', 'en'];
 
 /** The "Langue du texte" group: the work's language, or the interface language when it has none. */
 export function TextLanguageGroup(props: { ctx: PanelContext }) {
@@ -12,7 +11,7 @@ export function TextLanguageGroup(props: { ctx: PanelContext }) {
   const language = ctx.prefs.language;
   const t = planTexts(language);
   const current = ctx.work.details?.language ?? language;
-  const choose = (value: WorkLanguage) => {
+  const choose = (value: Language) => {
     try {
       setDetails(ctx.writer.doc, { language: value });
     } catch (error) {

@@ -1,5 +1,5 @@
 /** The plan's and the trash panel's interface texts, in both languages under the same keys. */
-import type { Language } from '../shell/preferences';
+import type { Language } from '../base';
 
 const fr = {
   structureGroup: 'Organisation de l’ouvrage',

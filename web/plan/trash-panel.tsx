@@ -1,6 +1,6 @@
 /** The trash panel: trashed scenes in work order, each with its restore button. */
 import { setSceneTrashed } from '../model';
-import type { PanelContext } from '../shell/workspace';
+import type { PanelContext } from '../shell';
 import { refusalText } from './failures';
 import { trashedScenes } from './outline';
 import { planTexts } from './texts';

@@ -1,5 +1,6 @@
 import { moveChapter, moveScene, renameChapter } from '../model';
-import { shape, writerWith } from './fixtures';
+import { shape } from './fixtures';
+import { writerWith } from '../writer/testing';
 import { createPlanUndo } from './undo';
 
 describe('plan undo', () => {

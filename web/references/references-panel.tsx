@@ -12,7 +12,7 @@ import {
   type ReferenceView,
 } from '../model';
 import { saveFile } from '../files';
-import type { PanelContext } from '../shell/workspace';
+import type { PanelContext } from '../shell';
 import { REFERENCES_FILE, referencesJson } from './export';
 import { applyFocusIntent, type FocusIntent } from './focus-intent';
 import { referenceTexts } from './texts';

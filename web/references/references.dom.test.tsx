@@ -1,7 +1,7 @@
 import type * as Y from 'yjs';
 import { createReference, setReferenceArchived } from '../model';
-import { writerWith } from '../plan/fixtures';
-import { byText, fillAndSubmit, mountWorkspace, step } from '../plan/workspace-fixture';
+import { writerWith } from '../writer/testing';
+import { byText, fillAndSubmit, mountWorkspace, step } from '../shell/testing';
 import type { Writer } from '../writer';
 import { ReferencesPanel, type CardEditorProps } from './references-panel';
 
@@ -23,10 +23,7 @@ let reported: (Y.UndoManager | null)[] = [];
 function mount(writer: Writer) {
   reported = [];
   return mountWorkspace(writer, 'references', 'fr', {
-    panel: (id, ctx) =>
-      id === 'references' ? (
-        <ReferencesPanel ctx={ctx} editor={(p) => <StandIn {...p} />} onCardEditor={(m) => reported.push(m)} />
-      ) : null,
+    panels: { references: (ctx) => <ReferencesPanel ctx={ctx} editor={(p) => <StandIn {...p} />} onCardEditor={(m) => reported.push(m)} /> },
   });
 }
 

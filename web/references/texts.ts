@@ -1,5 +1,5 @@
 /** The references panel's interface texts, in both languages under the same keys. */
-import type { Language } from '../shell/preferences';
+import type { Language } from '../base';
 
 const fr = {
   activeCards: 'Fiches actives',

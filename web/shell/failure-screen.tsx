@@ -1,6 +1,6 @@
 /** The screen shown when the workshop could not open. */
 import { useEffect, useMemo, useState } from 'preact/hooks';
-import type { Language } from './preferences';
+import type { Language } from '../base';
 import { SingleFlight } from './single-flight';
 import { shellTexts } from './texts';
 

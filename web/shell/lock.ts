@@ -1,10 +1,11 @@
 /** The writing lock: one page per browser profile writes to the local databases. */
+import { ShellCode, ShellMessage } from './errors';
 
 const LOCK_NAME = 'mirl-writer-manuscript';
 
 /** Takes the exclusive lock if it is free; answers the function that releases it. */
 export async function takeWritingLock(locks: LockManager | undefined = globalThis.navigator?.locks): Promise<() => void> {
-  if (!locks || typeof locks.request !== 'function') throw new Error('This browser does not support the manuscript writing lock.');
+  if (!locks || typeof locks.request !== 'function') throw new Error(ShellMessage.noWritingLock);
   let release!: () => void;
   const held = new Promise<void>((resolve) => (release = resolve));
   const granted = await new Promise<boolean>((resolve, reject) => {
@@ -20,6 +21,6 @@ export async function takeWritingLock(locks: LockManager | undefined = globalThi
       })
       .catch(reject);
   });
-  if (!granted) throw new Error('MIRL_ALREADY_OPEN');
+  if (!granted) throw new Error(ShellCode.alreadyOpen);
   return release;
 }

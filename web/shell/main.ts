@@ -1,9 +1,9 @@
 /** Entry module of the page. */
 import { installFullscreenKeys } from '../editor';
 import { Library } from '../library';
-import { startShell } from './app';
-import { isPackaged } from './packaged';
-import { workspaceSlots } from './slots';
+import { startShell } from './boot';
+import { isPackaged } from '../host';
+import { WORKSPACE_SLOTS } from './composition';
 
 // Start-up figures read by diagnostics and benchmarks.
 performance.mark('mirl:module');
@@ -18,6 +18,6 @@ if (root) {
       open: (options) => Library.open(options),
       startupChoices: () => Library.startupChoices(),
     },
-    slots: workspaceSlots,
+    slots: WORKSPACE_SLOTS,
   });
 }

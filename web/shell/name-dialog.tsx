@@ -1,6 +1,6 @@
 /** The small inline form used for every naming or choice request. */
 import { useEffect, useRef, useState } from 'preact/hooks';
-import type { Language } from './preferences';
+import type { Language } from '../base';
 import { shellTexts } from './texts';
 
 /** One naming (or choice) request. */

@@ -1,5 +1,5 @@
 /** The panels of the workspace: titles, rail families, back targets, tab groups. */
-import type { Language } from './preferences';
+import type { Language } from '../base';
 
 /** Which rail button a panel belongs to. */
 export type MenuFamily = 'work' | 'library' | 'author' | 'session';
@@ -49,8 +49,9 @@ export const PANELS: Readonly<Record<PanelId, PanelInfo>> = {
   session: P('Repères', 'Progress', 'session', 'library'),
 };
 
-/** The work tabs and the personal tabs shown in the panel header. */
+/** The work tabs shown in the panel header. */
 export const WORK_TABS: readonly PanelId[] = ['plan', 'timeline', 'references', 'collaboration'];
+/** The personal tabs shown in the panel header. */
 export const PERSONAL_TABS: readonly PanelId[] = ['settings', 'assistance', 'about'];
 
 /** A panel's title in a language. */

@@ -1,15 +1,10 @@
 /** Per-device preferences, kept in page-local storage. */
+import { FOCUS_MODES, MEASURES, type FocusMode, type Language, type Measure, type WritingFormat } from '../base';
 
-/** Interface language. */
-export type Language = 'fr' | 'en';
 /** Colour theme. */
 export type Theme = 'light' | 'dark' | 'sepia' | 'system';
-/** Dimming around the cursor. */
-export type FocusMode = 'all' | 'paragraph' | 'zen';
-/** Writing presentation. */
-export type WritingFormat = 'prose' | 'fountain';
-/** Text width in characters. */
-export type Measure = 50 | 58 | 66;
+/** Every theme, in the order the settings offer them. */
+export const THEMES: readonly Theme[] = ['system', 'light', 'dark', 'sepia'];
 
 /** The whole preference record. */
 export interface Preferences {
@@ -47,10 +42,10 @@ export function parsePreferences(text: string | null | undefined): Preferences {
   const r = raw as Record<string, unknown>;
   return {
     language: r.language === 'en' ? 'en' : 'fr',
-    theme: pick(r.theme, ['light', 'dark', 'sepia', 'system'] as const, DEFAULT_PREFERENCES.theme),
-    focus: pick(r.focus, ['all', 'paragraph', 'zen'] as const, DEFAULT_PREFERENCES.focus),
+    theme: pick(r.theme, THEMES, DEFAULT_PREFERENCES.theme),
+    focus: pick(r.focus, FOCUS_MODES, DEFAULT_PREFERENCES.focus),
     format: r.format === 'fountain' ? 'fountain' : 'prose',
-    measure: pick(r.measure, [50, 58, 66] as const, DEFAULT_PREFERENCES.measure),
+    measure: pick(r.measure, MEASURES, DEFAULT_PREFERENCES.measure),
   };
 }
 

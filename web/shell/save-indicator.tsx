@@ -3,7 +3,7 @@ import { useState } from 'preact/hooks';
 import type { Writer } from '../writer';
 import { exportFileName } from '../export';
 import { saveFile } from '../files';
-import type { Language } from './preferences';
+import type { Language } from '../base';
 import { shellTexts } from './texts';
 
 /** Shows "Enregistré", "Enregistrement…" or the failure with Retry and a Markdown rescue copy. */

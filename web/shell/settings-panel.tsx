@@ -1,5 +1,6 @@
 /** The workshop settings and the privacy note. */
-import type { FocusMode, Language, Measure, Preferences, Theme, WritingFormat } from './preferences';
+import { FOCUS_MODES, LANGUAGES, MEASURES, WRITING_FORMATS, type FocusMode, type Language, type Measure, type WritingFormat } from '../base';
+import { THEMES, type Preferences, type Theme } from './preferences';
 import { shellTexts } from './texts';
 
 interface GroupProps<T extends string | number> {
@@ -38,35 +39,35 @@ export function SettingsPanel(props: {
     <div class="settings-panel">
       <ChoiceGroup<Theme>
         label={t.appearance}
-        values={['system', 'light', 'dark', 'sepia']}
+        values={THEMES}
         names={t.themeNames}
         current={prefs.theme}
         onPick={set('theme')}
       />
       <ChoiceGroup<Language>
         label={t.menuLanguage}
-        values={['fr', 'en']}
+        values={LANGUAGES}
         names={{ fr: 'Français', en: 'English' }}
         current={prefs.language}
         onPick={set('language')}
       />
       <ChoiceGroup<WritingFormat>
         label={t.writingPresentation}
-        values={['prose', 'fountain']}
+        values={WRITING_FORMATS}
         names={t.formatNames}
         current={prefs.format}
         onPick={set('format')}
       />
       <ChoiceGroup<FocusMode>
         label={t.focus}
-        values={['all', 'paragraph', 'zen']}
+        values={FOCUS_MODES}
         names={t.focusNames}
         current={prefs.focus}
         onPick={set('focus')}
       />
       <ChoiceGroup<Measure>
         label={t.textWidth}
-        values={[50, 58, 66]}
+        values={MEASURES}
         names={t.measureNames}
         current={prefs.measure}
         onPick={set('measure')}

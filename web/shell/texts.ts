@@ -1,5 +1,5 @@
 /** The interface texts of the shell, in both languages under the same keys. */
-import type { Language } from './preferences';
+import type { Language } from '../base';
 
 const fr = {
   opening: 'Ouverture de l’atelier…',

@@ -1,12 +1,12 @@
 import { act } from 'preact/test-utils';
-import { writerWith } from '../plan/fixtures';
-import { mountWorkspace, step } from '../plan/workspace-fixture';
+import { writerWith } from '../writer/testing';
+import { mountWorkspace, step } from './testing';
 import { showNotice } from './notice';
-import type { WorkspaceSlots } from './workspace';
+import type { WorkspaceSlots } from './contract';
 
 // A panel with a replacement field, the way the search panel holds a draft.
 const slots: WorkspaceSlots = {
-  panel: (id) => (id === 'plan' ? <div class="plan-stub"><input class="draft-field" type="text" /></div> : null),
+  panels: { plan: () => <div class="plan-stub"><input class="draft-field" type="text" /></div> },
   writing: (ctx) => <p class="active-scene">{ctx.scene?.title}</p>,
 };
 

@@ -1,6 +1,7 @@
-import { isPlainObject } from './checks';
+import { isPlainObject } from '../base';
 import { storedBytes } from './envelope';
 import { checkVersionRecord, type VersionRecord } from './version-record';
+import { StorageCode } from './errors';
 
 /** One journal record as carried by archives. */
 export interface ArchiveUpdate {
@@ -14,9 +15,11 @@ export interface ArchiveData {
   readonly versions: readonly VersionRecord[];
 }
 
-/** Bounds of archive data; the byte bound counts 12 index bytes per update. */
+/** Largest archive data, in bytes; the bound counts 12 index bytes per update. */
 export const ARCHIVE_MAX_BYTES = 33_554_432;
+/** Most updates archive data can hold: each takes at least 13 bytes. */
 export const ARCHIVE_MAX_UPDATES = Math.floor(ARCHIVE_MAX_BYTES / 13);
+/** Most versions archive data holds. */
 export const ARCHIVE_MAX_VERSIONS = 10_000;
 
 /**
@@ -25,7 +28,7 @@ export const ARCHIVE_MAX_VERSIONS = 10_000;
  * The work inside (replayed and read) is checked by the archive format, not here.
  */
 export function checkArchiveData(data: unknown, copyBytes = false): ArchiveData {
-  const invalid = () => new Error('MIRL_INVALID_ARCHIVE');
+  const invalid = () => new Error(StorageCode.invalidArchive);
   if (!isPlainObject(data) || Object.keys(data).length !== 2 || !Array.isArray(data.updates) || !Array.isArray(data.versions)) {
     throw invalid();
   }
@@ -45,7 +48,7 @@ export function checkArchiveData(data: unknown, copyBytes = false): ArchiveData 
     if (!Number.isSafeInteger(head) || (head as number) <= previous || !bytes || bytes.length < 1) throw invalid();
     previous = head as number;
     total += 12 + bytes.length;
-    if (total > ARCHIVE_MAX_BYTES) throw new Error('MIRL_ARCHIVE_TOO_LARGE');
+    if (total > ARCHIVE_MAX_BYTES) throw new Error(StorageCode.archiveTooLarge);
     heads.add(previous);
     updates[i] = { head: previous, bytes: copyBytes ? bytes.slice() : bytes };
   }

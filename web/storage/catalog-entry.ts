@@ -1,4 +1,6 @@
-import { hasOnlyKeys, isPlainObject, isRecordId, isTime, isTitle, isWellFormed } from './checks';
+import { base64UrlLength, hasOnlyKeys, isBase64Url, isHex64, isPlainObject, isRecordId, isTime } from '../base';
+import { checkDetails, isValidTitle, type WorkDetails } from '../model';
+import { StorageMessage } from './errors';
 
 /** The first chapter and scene titles of a work to create. */
 export interface InitialTitles {
@@ -13,15 +15,9 @@ export interface ChannelRecord {
   readonly key: string;
 }
 
-/** Work details as the model keeps them. */
-export interface WorkDetails {
-  readonly author?: string;
-  readonly summary?: string;
-  readonly language?: 'fr' | 'en';
-}
-
 /** The example works a catalog entry may hold. */
 export const EXAMPLE_IDS = ['youth-31547-v1', 'sintel-draft4-v1'] as const;
+/** One of the example works. */
 export type ExampleId = (typeof EXAMPLE_IDS)[number];
 
 /** A catalog entry ("book"). */
@@ -45,27 +41,16 @@ export interface CatalogEntry {
 }
 
 const ENTRY_KEYS = ['id', 'title', 'createdAt', 'archived', 'legacy', 'ready', 'initial', 'bootstrap', 'recovery', 'channel', 'details', 'example'];
+/** Largest bootstrap update an entry may carry, in bytes. */
 export const BOOTSTRAP_MAX_BYTES = 33_554_432;
 
-const INVALID = 'Invalid library entry.';
-
-/** Canonical unpadded base64url: only the alphabet, no impossible length, zero padding bits. */
-export function isBase64Url(value: string): boolean {
-  if (!/^[A-Za-z0-9_-]*$/.test(value) || value.length % 4 === 1) return false;
-  const tail = value.length % 4;
-  if (tail === 0) return true;
-  const last = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_'.indexOf(value[value.length - 1]);
-  return (last & (tail === 2 ? 0x0f : 0x03)) === 0;
-}
-
-export function base64UrlLength(value: string): number {
-  return Math.floor((value.length * 3) / 4);
-}
+const INVALID = StorageMessage.invalidEntry;
 
 function isKey32(value: unknown): boolean {
   return typeof value === 'string' && value.length === 43 && isBase64Url(value);
 }
 
+/** A sync channel record: version 1, a 32-byte room and a 32-byte key in canonical base64url. */
 export function isChannel(value: unknown): value is ChannelRecord {
   return (
     isPlainObject(value) &&
@@ -76,24 +61,8 @@ export function isChannel(value: unknown): value is ChannelRecord {
   );
 }
 
-function isClean(value: string): boolean {
-  // No NUL and no unpaired surrogate.
-  return !value.includes('\u0000') && isWellFormed(value);
-}
-
-/** The model's rules for work details; fails with `MIRL_INVALID_WORK_DETAILS`. */
-export function checkDetails(value: unknown): WorkDetails {
-  const invalid = () => new Error('MIRL_INVALID_WORK_DETAILS');
-  if (!isPlainObject(value) || !hasOnlyKeys(value, ['author', 'summary', 'language'])) throw invalid();
-  const { author, summary, language } = value;
-  if (author !== undefined && (typeof author !== 'string' || author.length > 160 || !isClean(author))) throw invalid();
-  if (summary !== undefined && (typeof summary !== 'string' || summary.length > 2000 || !isClean(summary))) throw invalid();
-  if (language !== undefined && language !== 'fr' && language !== 'en') throw invalid();
-  return value as WorkDetails;
-}
-
 function isInitial(value: unknown): value is InitialTitles {
-  return isPlainObject(value) && Object.keys(value).length === 2 && isTitle(value.chapter) && isTitle(value.scene);
+  return isPlainObject(value) && Object.keys(value).length === 2 && isValidTitle(value.chapter) && isValidTitle(value.scene);
 }
 
 /** Validates a stored or stored-to-be catalog entry against its key. */
@@ -103,7 +72,7 @@ export function checkCatalogEntry(value: unknown, key: string): CatalogEntry {
   if (
     !isRecordId(e.id) ||
     e.id !== key ||
-    !isTitle(e.title) ||
+    !isValidTitle(e.title) ||
     !isTime(e.createdAt) ||
     typeof e.archived !== 'boolean' ||
     typeof e.legacy !== 'boolean' ||
@@ -118,7 +87,7 @@ export function checkCatalogEntry(value: unknown, key: string): CatalogEntry {
   ) {
     throw new Error(INVALID);
   }
-  if (e.recovery !== undefined && (typeof e.recovery !== 'string' || !/^[0-9a-f]{64}$/.test(e.recovery))) throw new Error(INVALID);
+  if (e.recovery !== undefined && !isHex64(e.recovery)) throw new Error(INVALID);
   if (e.channel !== undefined && !isChannel(e.channel)) throw new Error(INVALID);
   if (e.details !== undefined) checkDetails(e.details);
   if (e.example !== undefined && !EXAMPLE_IDS.includes(e.example as ExampleId)) throw new Error('Invalid example provenance.');

@@ -1,6 +1,7 @@
 import { openCatalogIn, type Catalog } from './catalog';
 import type { CatalogEntry } from './catalog-entry';
-import { deleteCreatedDatabases, rejection, track } from './test-helpers';
+import { deleteCreatedDatabases, track } from './test-helpers';
+import { rejection } from '../testing';
 
 // Each test has its own library database, so test files running side by side never meet.
 let name = '';

@@ -1,9 +1,10 @@
 import { checkCatalogEntry, EXAMPLE_IDS, type CatalogEntry, type ExampleId } from './catalog-entry';
 import { LIBRARY_DATABASE, LIBRARY_DATABASE_VERSION, librarySchema, openDatabase, request, transact } from './database';
 import { catalogAad, envelopeVersion, mapBounded, sameEnvelope, sealJson, unsealJson, type SealedEnvelope } from './envelope';
-import { isRecordId } from './checks';
+import { isRecordId } from '../base';
 import { localKey } from './local-key';
 import type { OpenOptions } from './journal';
+import { StorageCode } from './errors';
 
 /** The library's list of works. */
 export interface Catalog {
@@ -101,11 +102,11 @@ function catalogOn(database: IDBDatabase, key: CryptoKey): Catalog {
     },
 
     async put(entry) {
-      if ((entry as { erasing?: unknown }).erasing === true) throw new Error('MIRL_WORK_ERASING');
+      if ((entry as { erasing?: unknown }).erasing === true) throw new Error(StorageCode.workErasing);
       const checked = checkCatalogEntry(withoutErasing(entry), entry.id);
       const envelope = await sealEntry(checked);
       await transact(database, ['metadata', 'books'], 'readwrite', async (tx) => {
-        if ((await request(tx.objectStore('metadata').getKey(ERASE_PREFIX + checked.id))) !== undefined) abortWith('MIRL_WORK_ERASING');
+        if ((await request(tx.objectStore('metadata').getKey(ERASE_PREFIX + checked.id))) !== undefined) abortWith(StorageCode.workErasing);
         await request(tx.objectStore('books').put(envelope, checked.id));
       });
     },
@@ -125,7 +126,7 @@ function catalogOn(database: IDBDatabase, key: CryptoKey): Catalog {
         e.recovery !== undefined ||
         e.channel !== undefined
       ) {
-        throw new Error('MIRL_INVALID_EXAMPLE_RESERVATION');
+        throw new Error(StorageCode.invalidExampleReservation);
       }
       const checked = checkCatalogEntry(e, e.id as string);
       const envelope = await sealEntry(checked);
@@ -135,7 +136,7 @@ function catalogOn(database: IDBDatabase, key: CryptoKey): Catalog {
       return transact(database, ['metadata', 'books'], 'readwrite', async (tx) => {
         const metadata = tx.objectStore('metadata');
         const existing = await request(metadata.get(marker));
-        if (existing !== undefined) return isRecordId(existing) ? existing : abortWith('MIRL_INVALID_EXAMPLE_RESERVATION');
+        if (existing !== undefined) return isRecordId(existing) ? existing : abortWith(StorageCode.invalidExampleReservation);
         await request(tx.objectStore('books').add(envelope, checked.id));
         await request(metadata.put(checked.id, marker));
         return checked.id;
@@ -151,16 +152,16 @@ function catalogOn(database: IDBDatabase, key: CryptoKey): Catalog {
       await transact(database, ['metadata', 'books'], 'readwrite', async (tx) => {
         const metadata = tx.objectStore('metadata');
         const [marker, bookKey] = await Promise.all([request(metadata.getKey(ERASE_PREFIX + id)), request(tx.objectStore('books').getKey(id))]);
-        if (marker !== undefined || bookKey === undefined) abortWith('MIRL_BOOK_NOT_FOUND');
+        if (marker !== undefined || bookKey === undefined) abortWith(StorageCode.bookNotFound);
         await request(metadata.put(id, 'active'));
       });
     },
 
     async prepareErase(id, typedTitle) {
       const stored = await transact(database, ['books'], 'readonly', (tx) => request(tx.objectStore('books').get(id)));
-      if (stored === undefined) throw new Error('MIRL_BOOK_NOT_FOUND');
+      if (stored === undefined) throw new Error(StorageCode.bookNotFound);
       const entry = await openEntry(stored, id);
-      if (!entry.archived || typedTitle !== entry.title) throw new Error('MIRL_ERASE_CONFIRMATION_REQUIRED');
+      if (!entry.archived || typedTitle !== entry.title) throw new Error(StorageCode.eraseConfirmationRequired);
       await transact(database, ['metadata', 'books'], 'readwrite', async (tx) => {
         const metadata = tx.objectStore('metadata');
         const [again, active, marker] = await Promise.all([
@@ -169,7 +170,7 @@ function catalogOn(database: IDBDatabase, key: CryptoKey): Catalog {
           request(metadata.get(ERASE_PREFIX + id)),
         ]);
         // The confirmation was given for the entry as read above; any rewrite since voids it.
-        if (active === id || marker === 'complete' || !sameEnvelope(again, stored)) abortWith('MIRL_ERASE_CONFIRMATION_REQUIRED');
+        if (active === id || marker === 'complete' || !sameEnvelope(again, stored)) abortWith(StorageCode.eraseConfirmationRequired);
         await request(metadata.put('pending', ERASE_PREFIX + id));
       });
     },
@@ -178,7 +179,7 @@ function catalogOn(database: IDBDatabase, key: CryptoKey): Catalog {
       await transact(database, ['metadata', 'books'], 'readwrite', async (tx) => {
         const metadata = tx.objectStore('metadata');
         const [marker, active] = await Promise.all([request(metadata.get(ERASE_PREFIX + id)), request(metadata.get('active'))]);
-        if (marker === undefined || active === id) abortWith('MIRL_ERASE_CONFIRMATION_REQUIRED');
+        if (marker === undefined || active === id) abortWith(StorageCode.eraseConfirmationRequired);
         await request(tx.objectStore('books').delete(id));
         // Markers stay forever, so an erased id can never be stored again.
         await request(metadata.put('complete', ERASE_PREFIX + id));

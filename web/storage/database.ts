@@ -1,8 +1,14 @@
-/** Database names and versions of the front end's local storage. */
+import { StorageCode, StorageMessage } from './errors';
+
+/** Prefix of a work's database name; the work id follows. */
 export const WORK_DATABASE_PREFIX = 'mirl-work-';
+/** The database of the first work of a device, from before the library existed. */
 export const LEGACY_WORK_DATABASE = 'mirl-writer-local-v1';
+/** The library database: the catalog of works. */
 export const LIBRARY_DATABASE = 'mirl-library-local-v1';
+/** Schema version of a work database. */
 export const WORK_DATABASE_VERSION = 2;
+/** Schema version of the library database. */
 export const LIBRARY_DATABASE_VERSION = 1;
 
 /** Creates whatever object stores are missing; runs inside the version-change transaction. */
@@ -67,7 +73,7 @@ export function openDatabase(name: string, version: number, schema: Schema, exis
       settled = true;
       if (existingOnly && database.version !== version) {
         database.close();
-        reject(new Error('MIRL_LOCAL_DATABASE_VERSION'));
+        reject(new Error(StorageCode.databaseVersion));
         return;
       }
       // Give way to another context that upgrades or deletes this database.
@@ -78,7 +84,7 @@ export function openDatabase(name: string, version: number, schema: Schema, exis
       event.preventDefault();
       if (settled) return;
       settled = true;
-      reject(missing ? new Error('MIRL_LOCAL_DATABASE_MISSING') : (request.error ?? new Error('Local storage transaction failed.')));
+      reject(missing ? new Error(StorageCode.databaseMissing) : (request.error ?? new Error(StorageMessage.transactionFailed)));
     };
   });
 }
@@ -87,10 +93,11 @@ export function openDatabase(name: string, version: number, schema: Schema, exis
 export function request<T>(req: IDBRequest<T>): Promise<T> {
   return new Promise((resolve, reject) => {
     req.onsuccess = () => resolve(req.result);
-    req.onerror = () => reject(req.error ?? new Error('Local storage transaction failed.'));
+    req.onerror = () => reject(req.error ?? new Error(StorageMessage.transactionFailed));
   });
 }
 
+/** How `transact` runs a transaction. */
 export interface TransactionOptions {
   /** Read `metadata` "erased" first and refuse with `MIRL_WORK_ERASED` when set. */
   readonly tombstone?: boolean;
@@ -118,11 +125,11 @@ export async function transact<T>(
   let failure: { error: unknown } | undefined;
   const done = new Promise<void>((resolve, reject) => {
     tx.oncomplete = () => resolve();
-    tx.onabort = () => reject(failure ? failure.error : (tx.error ?? new Error('Local storage transaction aborted.')));
+    tx.onabort = () => reject(failure ? failure.error : (tx.error ?? new Error(StorageMessage.transactionAborted)));
     tx.onerror = (event) => {
       if (failure) return;
       const target = event.target as IDBRequest | IDBTransaction | null;
-      reject(target?.error ?? tx.error ?? new Error('Local storage transaction failed.'));
+      reject(target?.error ?? tx.error ?? new Error(StorageMessage.transactionFailed));
     };
   });
   // The outcome is awaited below; this only keeps an early rejection from being reported as unhandled.
@@ -147,5 +154,5 @@ export async function transact<T>(
 
 async function assertNotErased(tx: IDBTransaction): Promise<void> {
   const erased = await request(tx.objectStore('metadata').get('erased'));
-  if (erased === true) throw new Error('MIRL_WORK_ERASED');
+  if (erased === true) throw new Error(StorageCode.workErased);
 }

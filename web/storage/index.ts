@@ -39,12 +39,12 @@ export { checkReceiptBytes, checkReceiptId } from './receipt';
 export { eraseWork, openJournal, workDatabaseName, type Journal, type OpenOptions } from './journal';
 export {
   checkCatalogEntry,
-  checkDetails,
   EXAMPLE_IDS,
   type CatalogEntry,
   type ChannelRecord,
   type ExampleId,
   type InitialTitles,
-  type WorkDetails,
 } from './catalog-entry';
+// Catalog entries carry the work's details under the model's own rules.
+export { checkDetails, type WorkDetails } from '../model';
 export { openCatalog, openCatalogIn, type Catalog } from './catalog';

@@ -9,8 +9,8 @@ import {
   freshWorkId,
   rawOpen,
   rawRequest,
-  rejection,
 } from './test-helpers';
+import { rejection } from '../testing';
 
 const open: Journal[] = [];
 async function journal(id: string | null, existingOnly = false): Promise<Journal> {

@@ -21,10 +21,11 @@ import {
   versionAad,
   type SealedEnvelope,
 } from './envelope';
-import { isRecordId } from './checks';
+import { isRecordId } from '../base';
 import { localKey, provisionSigningPair, storedSigningPublicKey, type SigningPair } from './local-key';
 import { RECEIPT_PREFIX, checkReceiptBytes, checkReceiptId } from './receipt';
 import { checkVersionRecord, type VersionKind, type VersionRecord } from './version-record';
+import { StorageCode, StorageMessage } from './errors';
 
 /** One work's encrypted journal: its updates, versions, signing pair and permanent receipts. */
 export interface Journal {
@@ -63,6 +64,7 @@ export interface Journal {
   close(): void;
 }
 
+/** How a database is opened. */
 export interface OpenOptions {
   /** Open only what already exists: no database, store or key is created. */
   readonly existingOnly?: boolean;
@@ -108,7 +110,7 @@ function journalOn(database: IDBDatabase, key: CryptoKey): Journal {
 
   const readVersion = async (versionId: string): Promise<VersionRecord> => {
     const stored = await transact(database, ['metadata', 'versions'], 'readonly', (tx) => request(tx.objectStore('versions').get(versionId)), guarded);
-    if (stored === undefined || envelopeVersion(stored) !== 1) throw new Error('Local version not found or unsupported.');
+    if (stored === undefined || envelopeVersion(stored) !== 1) throw new Error(StorageMessage.versionNotFound);
     return checkVersionRecord(await unsealJson(key, versionAad(versionId), stored as SealedEnvelope), versionId);
   };
 
@@ -142,7 +144,7 @@ function journalOn(database: IDBDatabase, key: CryptoKey): Journal {
         );
         const records = await mapBounded(values, OPEN_WIDTH, async (value, i) => {
           const id = keys[i] as string;
-          const envelope = checkEnvelopeVersion(value, 'Local version not found or unsupported.');
+          const envelope = checkEnvelopeVersion(value, StorageMessage.versionNotFound);
           return checkVersionRecord(await unsealJson(key, versionAad(id), envelope), id);
         });
         return records.sort((a, b) => b.head - a.head || b.createdAt - a.createdAt);
@@ -205,7 +207,7 @@ function journalOn(database: IDBDatabase, key: CryptoKey): Journal {
           OPEN_WIDTH,
           async (value, i) => {
             const id = versionKeys[i] as string;
-            const envelope = checkEnvelopeVersion(value, 'Local version not found or unsupported.');
+            const envelope = checkEnvelopeVersion(value, StorageMessage.versionNotFound);
             return checkVersionRecord(await unsealJson(key, versionAad(id), envelope), id);
           },
           between,
@@ -231,7 +233,7 @@ function journalOn(database: IDBDatabase, key: CryptoKey): Journal {
             if (updateCount > 0 || versionCount > 0) {
               // A completed restore of this same archive that was interrupted before it was reported.
               if ((await request(metadata.get('archive'))) === archiveHash) return false;
-              throw new Error('MIRL_ARCHIVE_REQUIRES_EMPTY_JOURNAL');
+              throw new Error(StorageCode.archiveRequiresEmptyJournal);
             }
             // Explicit heads also move the key generator past the last one, so later appends follow them.
             for (const u of updates) updateStore.add(u.envelope, u.head);
@@ -275,7 +277,7 @@ function journalOn(database: IDBDatabase, key: CryptoKey): Journal {
           }
           return checkReceiptBytes(await unseal(key, receiptAad(id), stored as SealedEnvelope));
         } catch (error) {
-          throw new Error('MIRL_PERMANENT_RECEIPT_UNREADABLE', { cause: error });
+          throw new Error(StorageCode.receiptUnreadable, { cause: error });
         }
       },
 

@@ -1,4 +1,5 @@
 import { request, transact, type TransactionOptions } from './database';
+import { StorageCode } from './errors';
 
 /** Generates, stores and checks the per-database AES-GCM key and the work's signing pair. */
 
@@ -11,7 +12,7 @@ function checkLocalKey(value: unknown): CryptoKey {
     !value.usages.includes('encrypt') ||
     !value.usages.includes('decrypt')
   ) {
-    throw new Error('MIRL_LOCAL_KEY_INVALID');
+    throw new Error(StorageCode.localKeyInvalid);
   }
   return value;
 }
@@ -37,7 +38,7 @@ export async function localKey(database: IDBDatabase, existingOnly: boolean, tom
     const stored = await transact(database, ['metadata'], 'readonly', (tx) => request(tx.objectStore('metadata').get('key')), {
       tombstone,
     });
-    if (stored === undefined) throw new Error('MIRL_LOCAL_KEY_MISSING');
+    if (stored === undefined) throw new Error(StorageCode.localKeyMissing);
     return checkLocalKey(stored);
   }
   // Generated outside the transaction so that it never waits on cryptography.
@@ -64,6 +65,7 @@ function isEcdsaP256(key: unknown, type: KeyType, usage: KeyUsage): key is Crypt
   );
 }
 
+/** The stored signing pair, checked: an ECDSA P-256 private key that signs and a public key that verifies. */
 export function checkSigningPair(value: unknown): SigningPair {
   const pair = value as Partial<SigningPair> | null;
   if (typeof pair !== 'object' || pair === null || !isEcdsaP256(pair.privateKey, 'private', 'sign') || !isEcdsaP256(pair.publicKey, 'public', 'verify')) {

@@ -16,6 +16,7 @@ export function track(name: string): string {
   return name;
 }
 
+/** Deletes one database, even while a test left a connection open. */
 export function deleteDatabase(name: string): Promise<void> {
   return new Promise((resolve, reject) => {
     const req = indexedDB.deleteDatabase(name);
@@ -26,12 +27,14 @@ export function deleteDatabase(name: string): Promise<void> {
   });
 }
 
+/** Deletes every database registered since the last call. */
 export async function deleteCreatedDatabases(): Promise<void> {
   const names = [...created];
   created.clear();
   await Promise.all(names.map(deleteDatabase));
 }
 
+/** True when a database of this name exists. */
 export async function databaseExists(name: string): Promise<boolean> {
   return (await indexedDB.databases()).some((d) => d.name === name);
 }
@@ -60,14 +63,6 @@ export function rawRequest<T>(db: IDBDatabase, store: string, mode: IDBTransacti
   });
 }
 
-/** The message of the error a promise rejects with. */
-export async function rejection(promise: Promise<unknown>): Promise<string> {
-  try {
-    await promise;
-  } catch (error) {
-    return error instanceof Error ? error.message : String(error);
-  }
-  throw new Error('expected a rejection');
-}
 
+/** Bytes from numbers, for short literals. */
 export const bytes = (...values: number[]): Uint8Array => new Uint8Array(values);

@@ -1,8 +1,10 @@
-import { isPlainObject, isRecordId, isTime } from './checks';
+import { isPlainObject, isRecordId, isTime } from '../base';
+import { StorageCode } from './errors';
 
 /** Why a version was made. */
 export type VersionKind = 'opening' | 'automatic' | 'manual' | 'before-restore' | 'before-import';
 
+/** Every version kind. */
 export const VERSION_KINDS: readonly VersionKind[] = ['opening', 'automatic', 'manual', 'before-restore', 'before-import'];
 
 /** A named point (a journal head) in a work's history. */
@@ -19,7 +21,7 @@ export interface VersionRecord {
  * fields. Fails with `MIRL_INVALID_VERSION`.
  */
 export function checkVersionRecord(value: unknown, key?: string): VersionRecord {
-  if (!isPlainObject(value)) throw new Error('MIRL_INVALID_VERSION');
+  if (!isPlainObject(value)) throw new Error(StorageCode.invalidVersion);
   const { id, head, createdAt, kind, label } = value;
   if (
     !isRecordId(id) ||
@@ -31,7 +33,7 @@ export function checkVersionRecord(value: unknown, key?: string): VersionRecord 
     label.length > 160 ||
     !VERSION_KINDS.includes(kind as VersionKind)
   ) {
-    throw new Error('MIRL_INVALID_VERSION');
+    throw new Error(StorageCode.invalidVersion);
   }
   return { id, head: head as number, createdAt, kind: kind as VersionKind, label };
 }

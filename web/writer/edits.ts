@@ -1,3 +1,5 @@
+import { isWellFormed } from '../base';
+import { WriterCode } from './errors';
 import { graphemeBoundaries } from './graphemes';
 
 /** A proposed change of one range of a scene's text. */
@@ -18,27 +20,18 @@ export interface ReplacementMatch {
   readonly text: string;
 }
 
+/** Most edits (or matches) one bulk edit takes. */
 export const MAX_EDITS = 5000;
+/** Longest replacement of a search match, in UTF-16 units. */
 export const MAX_MATCH_REPLACEMENT = 1000;
+/** Longest replacement of one proposed edit. */
 export const MAX_EDIT_REPLACEMENT = 64_000;
+/** Longest sum of the replacements of one bulk edit. */
 export const MAX_REPLACEMENT_TOTAL = 8_388_608;
+/** Most characters a manuscript may reach through a bulk edit. */
 export const MAX_MANUSCRIPT_CHARACTERS = 8_388_608;
 
-const INVALID = 'MIRL_INVALID_REPLACEMENT';
-
-function hasUnpairedSurrogate(value: string): boolean {
-  for (let i = 0; i < value.length; i++) {
-    const c = value.charCodeAt(i);
-    if (c >= 0xd800 && c <= 0xdbff) {
-      const d = value.charCodeAt(i + 1);
-      if (!(d >= 0xdc00 && d <= 0xdfff)) return true;
-      i++;
-    } else if (c >= 0xdc00 && c <= 0xdfff) {
-      return true;
-    }
-  }
-  return false;
-}
+const INVALID = WriterCode.invalidReplacement;
 
 /** Checks the matches of a replacement and turns them into edits. */
 export function matchesToEdits(matches: unknown, replacement: unknown, expectedRevision: unknown): ProposedEdit[] {
@@ -70,7 +63,7 @@ export function copyEdits(edits: unknown, expectedRevision: unknown, label: unkn
     const edit = e as ProposedEdit | null;
     if (typeof edit !== 'object' || edit === null) throw new Error(INVALID);
     const { sceneId, from, to, text, replacement } = edit;
-    if (typeof replacement !== 'string' || replacement.length > MAX_EDIT_REPLACEMENT || hasUnpairedSurrogate(replacement)) throw new Error(INVALID);
+    if (typeof replacement !== 'string' || replacement.length > MAX_EDIT_REPLACEMENT || !isWellFormed(replacement)) throw new Error(INVALID);
     total += replacement.length;
     return { sceneId, from, to, text, replacement };
   });
@@ -84,6 +77,7 @@ export interface SceneEdits<T> {
   readonly edits: ProposedEdit[];
 }
 
+/** The checked edits of a bulk edit, by scene. */
 export interface EditPlan<T> {
   readonly scenes: SceneEdits<T>[];
   /** Edits kept (those whose text differs from their replacement). */

@@ -1,14 +1,10 @@
-export {
-  AUTOMATIC_VERSION_MS,
-  SAVE_DELAY_MS,
-  Writer,
-  type EditResult,
-  type Initialize,
-  type SaveState,
-  type VersionPreview,
-  type VersionReading,
-  type WriterJournal,
-} from './writer';
+export { Writer } from './writer';
+export { SAVE_DELAY_MS } from './save-pipeline';
+export { AUTOMATIC_VERSION_MS } from './versions';
+export type { EditResult, Initialize, SaveState, VersionPreview, VersionReading, WriterJournal, WriterOptions } from './types';
+export { WriterCode, WriterMessage } from './errors';
+export { assertSaved, flushSaved, settleSaved, type SavingWriter } from './saved';
+export { readableWork } from './readable';
 export { type ProposedEdit, type ReplacementMatch } from './edits';
 export { graphemeBoundaries } from './graphemes';
 export { mergeBounded, replayBatches, replayUpdates, yieldToEventLoop } from './replay';

@@ -1,8 +1,11 @@
 import * as Y from 'yjs';
 import { addScene, initializeWork, readWorkView } from '../model';
 import { openJournal, type Journal } from '../storage';
-import { deleteCreatedDatabases, freshWorkId, rejection } from '../storage/test-helpers';
-import { Writer, type WriterJournal } from './writer';
+import { deleteCreatedDatabases, freshWorkId } from '../storage/test-helpers';
+import { rejection } from '../testing';
+import { whenSaved } from './testing';
+import type { WriterJournal } from './types';
+import { Writer } from './writer';
 
 const writers: Writer[] = [];
 afterEach(async () => {
@@ -12,8 +15,8 @@ afterEach(async () => {
 
 const init = (doc: Y.Doc) => initializeWork(doc, 'Titre', 'Chapitre I', 'Première scène');
 
-async function open(id: string, journal?: WriterJournal): Promise<Writer> {
-  const writer = await Writer.open(journal ?? (await openJournal(id)), init);
+async function open(id: string, journal?: WriterJournal, now?: () => number): Promise<Writer> {
+  const writer = await Writer.open(journal ?? (await openJournal(id)), init, { now });
   writers.push(writer);
   return writer;
 }
@@ -26,19 +29,6 @@ function firstScene(writer: Writer) {
 function type(writer: Writer, text: string, at?: number): void {
   const target = firstScene(writer).text;
   target.insert(at ?? target.length, text);
-}
-
-function whenSaved(writer: Writer): Promise<void> {
-  return new Promise((resolve) => {
-    const check = () => {
-      if (writer.state === 'saved' && writer.pending.length === 0 && !writer.writing) {
-        stop();
-        resolve();
-      }
-    };
-    const stop = writer.subscribe(check);
-    check();
-  });
 }
 
 /** A journal whose appends fail while `broken` is set. */
@@ -114,8 +104,9 @@ describe('Writer opening and saving', () => {
   });
 
   test('an automatic version follows a save once five minutes passed since the last one, and not again at once', async () => {
-    const writer = await open(freshWorkId());
-    writer.lastVersionAt = Date.now() - 300_001;
+    let now = Date.now();
+    const writer = await open(freshWorkId(), undefined, () => now);
+    now += 300_000;
     type(writer, 'x');
     await writer.flush();
     await writer.settle();

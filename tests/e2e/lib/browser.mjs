@@ -1,15 +1,15 @@
 // Serves the built browser edition on loopback, as any static server would,
 // and drives Debian's Chromium through playwright-core. Never downloads a browser.
-import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
 import { join, resolve, sep } from 'node:path';
-import { BUILD, ROOT, SHOTS } from './desktop.mjs';
+import { chromiumArgs, chromiumPath } from './chromium.mjs';
+import { saveScreenshot } from './files.mjs';
+import { BUILD, ROOT, SHOTS, WEB } from './paths.mjs';
 
-export { BUILD, ROOT, SHOTS };
-export const WEB = join(BUILD, 'web');
+export { BUILD, ROOT, SHOTS, WEB };
 
 // playwright-core is a dependency of the front end, not of the repository root.
 const { chromium } = createRequire(join(ROOT, 'web', 'package.json'))('playwright-core');
@@ -36,6 +36,7 @@ export const CONTENT_TYPES = {
   '.txt': 'text/plain;charset=utf-8',
 };
 
+/** The content type the host gives a path. */
 export function contentTypeFor(path) {
   const dot = path.lastIndexOf('.');
   const ext = dot > path.lastIndexOf('/') ? path.slice(dot) : '';
@@ -135,36 +136,9 @@ export async function startServer({ root = WEB, policy = BROWSER_POLICY } = {}) 
   };
 }
 
-/** Debian's Chromium, or the one named by MIRL_CHROMIUM. */
-export function chromiumPath() {
-  if (process.env.MIRL_CHROMIUM) return process.env.MIRL_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      const found = execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
-      if (found) return found;
-    } catch {
-      /* try the next name */
-    }
-  }
-  return '/usr/bin/chromium';
-}
-
-export const CHROMIUM_ARGS = [
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-  // Only loopback: any other host name fails to resolve.
-  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
-];
-
-/** A headless Chromium; the sandbox is dropped only when running as root, where it cannot start. */
+/** A headless Chromium that reaches loopback only. */
 export function launchBrowser() {
-  const args = [...CHROMIUM_ARGS];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  return chromium.launch({ executablePath: chromiumPath(), headless: true, args });
+  return chromium.launch({ executablePath: chromiumPath(), headless: true, args: chromiumArgs({ loopbackOnly: true }) });
 }
 
 /**
@@ -186,10 +160,7 @@ export async function openPage(browser, url, { viewport = { width: 1280, height:
 
 /** Saves a screenshot of `page` as build/screenshots/<name>.png. */
 export async function screenshot(page, name) {
-  mkdirSync(SHOTS, { recursive: true });
-  const file = join(SHOTS, `${name}.png`);
-  await page.screenshot({ path: file });
-  return file;
+  return saveScreenshot(name, await page.screenshot());
 }
 
 /** The server and a browser together; `stop` ends both, and is safe to call twice. */

@@ -1,19 +1,18 @@
 // Drives the real desktop host (its test build) under Xvfb through
 // WebKitWebDriver. Everything listens on loopback only.
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
+import { saveScreenshot, tempFolder } from './files.mjs';
+import { BUILD, ROOT, SHOTS, TEST_BINARY } from './paths.mjs';
 
-export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
-export const BUILD = join(ROOT, 'build');
-export const TEST_BINARY = join(BUILD, 'mirl-test');
-export const SHOTS = join(BUILD, 'screenshots');
+export { BUILD, ROOT, SHOTS, TEST_BINARY };
 
+/** Resolves after `ms` milliseconds. */
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+/** A TCP port on 127.0.0.1 that was free a moment ago. */
 export async function freePort() {
   const server = createServer();
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
@@ -61,7 +60,8 @@ export async function startDesktop() {
     });
     xvfb.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
   });
-  const home = mkdtempSync(join(tmpdir(), 'mirl-e2e-'));
+  const folder = tempFolder('e2e');
+  const home = folder.path;
   const env = {
     ...process.env,
     DISPLAY: display,
@@ -93,7 +93,7 @@ export async function startDesktop() {
       wm.kill();
       xvfb.kill();
       await sleep(100);
-      rmSync(home, { recursive: true, force: true });
+      folder.remove();
     },
   };
 }
@@ -155,6 +155,7 @@ async function call(base, method, path, body) {
   return json.value;
 }
 
+/** A WebDriver session on the desktop app: scripts, clicks, typing and screenshots. */
 export class Session {
   constructor(base, id, driver, log) {
     this.base = base;
@@ -192,10 +193,7 @@ export class Session {
   }
   async screenshot(name) {
     const png = await this.cmd('GET', '/screenshot');
-    mkdirSync(SHOTS, { recursive: true });
-    const file = join(SHOTS, `${name}.png`);
-    writeFileSync(file, Buffer.from(png, 'base64'));
-    return file;
+    return saveScreenshot(name, Buffer.from(png, 'base64'));
   }
   async stop() {
     try {

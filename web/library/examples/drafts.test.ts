@@ -1,18 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import * as Y from 'yjs';
 import { initializeFromDraft, readWorkView } from '../../model';
+import { rejection } from '../../testing';
 import { checkNovellaEdition, NOVELLA_NUMERALS, novellaDraft, screenplayDraft, SCREENPLAY_CHAPTER } from './drafts';
 import { EXAMPLE_TEXT as NOVELLA } from './prose-text';
 import { EXAMPLE_TEXT as SCREENPLAY } from './screenplay-text';
-
-async function rejection(promise: Promise<unknown>): Promise<string> {
-  try {
-    await promise;
-  } catch (error) {
-    return (error as Error).message;
-  }
-  return 'resolved';
-}
 
 describe('novella', () => {
   it('accepts only the shipped edition', async () => {

@@ -1,4 +1,6 @@
+import { sha256Hex } from '../../base';
 import type { DraftScene, ImportDraft } from '../../model';
+import { LibraryCode } from '../errors';
 
 /** Chapter numerals of the novella, in order. */
 export const NOVELLA_NUMERALS = ['I', 'II', 'III', 'IV', 'V', 'VI', 'VII', 'VIII', 'IX', 'X', 'XI', 'XII', 'XIII', 'XIV'] as const;
@@ -17,18 +19,14 @@ export const NOVELLA_TEXT_SHA256 = '6e6c129167c01f3a067e596a36e21c5989d48447a72c
 
 const END_MARKER = 'THE END';
 
-function hex(bytes: ArrayBuffer): string {
-  return Array.from(new Uint8Array(bytes), (b) => b.toString(16).padStart(2, '0')).join('');
-}
-
 /**
  * Refuses any novella text but the shipped edition (`MIRL_EXAMPLE_EDITION`): the earlier-layout
  * upgrade compares texts, so a different edition must never pass for the one it was written for.
  */
 export async function checkNovellaEdition(text: string): Promise<void> {
   const bytes = new TextEncoder().encode(text);
-  if (bytes.length !== NOVELLA_TEXT_BYTES || hex(await crypto.subtle.digest('SHA-256', bytes)) !== NOVELLA_TEXT_SHA256) {
-    throw new Error('MIRL_EXAMPLE_EDITION');
+  if (bytes.length !== NOVELLA_TEXT_BYTES || (await sha256Hex(bytes)) !== NOVELLA_TEXT_SHA256) {
+    throw new Error(LibraryCode.exampleEdition);
   }
 }
 
@@ -49,7 +47,7 @@ export function novellaDraft(text: string): ImportDraft {
     }
   });
   const end = lines.lastIndexOf(END_MARKER);
-  if (starts.length !== NOVELLA_NUMERALS.length || end < starts[starts.length - 1]) throw new Error('MIRL_EXAMPLE_EDITION');
+  if (starts.length !== NOVELLA_NUMERALS.length || end < starts[starts.length - 1]) throw new Error(LibraryCode.exampleEdition);
   const chapters = NOVELLA_NUMERALS.map((numeral, c) => {
     const body = lines.slice(starts[c] + 1, c + 1 < starts.length ? starts[c + 1] : end);
     return { title: `Chapitre ${numeral}`, scenes: [{ title: 'Scène 1', text: paragraphs(body) }] };
@@ -102,6 +100,6 @@ export function screenplayDraft(text: string): ImportDraft {
     title = lines[i].trim().replace(/^\./, '').slice(0, 160);
   }
   flush(lines.length);
-  if (scenes.length === 0) throw new Error('MIRL_EXAMPLE_EDITION');
+  if (scenes.length === 0) throw new Error(LibraryCode.exampleEdition);
   return { title: SCREENPLAY_TITLE, chapters: [{ title: SCREENPLAY_CHAPTER, scenes }] };
 }

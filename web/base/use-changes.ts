@@ -1,0 +1,14 @@
+/** Redrawing a component whenever something it shows reports a change. */
+import { useEffect, useState } from 'preact/hooks';
+
+/** Anything with change notifications: a Writer, the Library. */
+export interface ChangeSource {
+  subscribe(listener: () => void): () => void;
+}
+
+/** Redraws the calling component on every change `source` reports; answers how many there were. */
+export function useChanges(source: ChangeSource): number {
+  const [count, setCount] = useState(0);
+  useEffect(() => source.subscribe(() => setCount((n) => n + 1)), [source]);
+  return count;
+}

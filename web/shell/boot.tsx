@@ -1,0 +1,90 @@
+/** Booting the page: the writing lock, the Library, the root view, and the failure screen when it fails. */
+import { render } from 'preact';
+import { installCloseHandler, invokeHost, isPackaged } from '../host';
+import type { LibraryLike, WorkspaceSlots } from './contract';
+import { ShellCode } from './errors';
+import { FailureScreen, type StartupChoice } from './failure-screen';
+import { takeWritingLock } from './lock';
+import type { PanelId } from './panels';
+import { readPreferences } from './preferences';
+import { Root } from './root';
+import { shellTexts } from './texts';
+
+/** How the shell reaches the Library (injected so tests and later parts can replace it). */
+export interface LibraryAccess {
+  open(options: { initial: { title: string; chapter: string; scene: string }; bookId?: string }): Promise<LibraryLike>;
+  startupChoices(): Promise<StartupChoice[]>;
+}
+
+/** Everything the page needs to boot. */
+export interface ShellOptions {
+  root: HTMLElement;
+  access: LibraryAccess;
+  slots: WorkspaceSlots;
+}
+
+/**
+ * Takes the writing lock, opens the library and draws the workspace; resolves
+ * when it is drawn. Any failure gives the lock back before it reaches the caller.
+ */
+export async function bootWorkspace(options: ShellOptions, bookId?: string): Promise<LibraryLike> {
+  const prefs = readPreferences();
+  const t = shellTexts(prefs.language);
+  const release = await takeWritingLock();
+  let library: LibraryLike | null = null;
+  try {
+    library = await options.access.open({
+      initial: { title: t.newWorkTitle, chapter: t.newWorkChapter, scene: t.newWorkScene },
+      ...(bookId ? { bookId } : {}),
+    });
+    const opened = library;
+    if (isPackaged()) {
+      // A failed close leaves the window open: nothing is lost, the author can try again.
+      installCloseHandler(() => void opened.reloadAfterSaving(() => invokeHost('finish_close')).catch(() => undefined));
+    }
+    let initialPanel: PanelId | null = null;
+    if (location.hash === '#assistance') {
+      initialPanel = 'assistance';
+      history.replaceState(history.state, '', location.pathname + location.search);
+    }
+    render(<Root library={opened} slots={options.slots} initialPrefs={prefs} initialPanel={initialPanel} />, options.root);
+    addEventListener('pagehide', () => void opened.writer?.flush().catch(() => undefined));
+    return opened;
+  } catch (error) {
+    try {
+      library?.close();
+    } catch {
+      /* already failing */
+    }
+    release();
+    throw error;
+  }
+}
+
+/** The page's entry: opening screen, boot, and the failure screen when it fails. */
+export function startShell(options: ShellOptions): void {
+  const prefs = readPreferences();
+  const t = shellTexts(prefs.language);
+  const opening = document.createElement('div');
+  opening.className = 'opening';
+  opening.setAttribute('role', 'status');
+  opening.textContent = t.opening;
+  options.root.replaceChildren(opening);
+
+  bootWorkspace(options).catch((error: unknown) => {
+    const locked = error instanceof Error && error.message === ShellCode.alreadyOpen;
+    options.root.replaceChildren();
+    render(
+      <FailureScreen
+        language={prefs.language}
+        locked={locked}
+        listChoices={() => options.access.startupChoices()}
+        openWork={async (id) => {
+          await bootWorkspace(options, id);
+        }}
+        reload={() => location.reload()}
+      />,
+      options.root,
+    );
+  });
+}

@@ -1,0 +1,106 @@
+/**
+ * What each part of the front end draws inside the workspace. Adding a panel is one entry in
+ * `PANEL_CONTENT`; its component lives in its own folder.
+ */
+import { FullscreenButton, LocationBar, ManuscriptEditor, ManuscriptPage, SessionCounter, SessionPanel, UndoRedo } from '../editor';
+import { HistoryPanel } from '../history';
+import { AllScenesTrashed, PlanPanel, StructureKindGroup, TextLanguageGroup, TrashPanel } from '../plan';
+import { ReferencesPanel } from '../references';
+import type { PanelTable, WorkspaceSlots, WritingContext } from './contract';
+import { LibraryPanel } from './library-panel';
+import { PrivacyPanel, SettingsPanel } from './settings-panel';
+
+// The card editor keys its remembered selection by a per-text id.
+const cardKeys = new WeakMap<object, string>();
+function cardKey(text: object): string {
+  let key = cardKeys.get(text);
+  if (!key) cardKeys.set(text, (key = `card-${crypto.randomUUID()}`));
+  return key;
+}
+
+/** The content of every panel that has one, by panel id. */
+export const PANEL_CONTENT: PanelTable = {
+  library: (ctx) => <LibraryPanel library={ctx.library} language={ctx.prefs.language} showNotice={ctx.showNotice} openWork={ctx.openWork} />,
+  plan: (ctx) => <PlanPanel ctx={ctx} />,
+  timeline: (ctx) => <HistoryPanel writer={ctx.writer} language={ctx.prefs.language} sceneId={ctx.sceneId} showNotice={ctx.showNotice} />,
+  references: (ctx) => (
+    <ReferencesPanel
+      ctx={ctx}
+      onCardEditor={(undoManager) => ctx.setCard({ undoManager })}
+      editor={(card) => (
+        <ManuscriptEditor
+          sceneId={cardKey(card.text)}
+          text={card.text}
+          undoManager={card.undoManager}
+          focus="all"
+          format="prose"
+          label={card.label}
+          language={null}
+          awareness={null}
+          onView={(view) => ctx.setCard({ view })}
+        />
+      )}
+    />
+  ),
+  trash: (ctx) => <TrashPanel ctx={ctx} />,
+  details: (ctx) => (
+    <>
+      <StructureKindGroup ctx={ctx} />
+      <TextLanguageGroup ctx={ctx} />
+    </>
+  ),
+  settings: (ctx) => <SettingsPanel prefs={ctx.prefs} onChange={ctx.setPrefs} openPrivacy={() => ctx.openPanel('privacy')} />,
+  privacy: (ctx) => <PrivacyPanel language={ctx.prefs.language} />,
+  session: (ctx) => (
+    <SessionPanel session={ctx.session} words={ctx.words} language={ctx.prefs.language} scenes={ctx.work.scenes.filter((s) => !s.trashed).length} />
+  ),
+};
+
+function writing(ctx: WritingContext) {
+  const { scene, prefs } = ctx;
+  if (!scene) return <AllScenesTrashed ctx={ctx} />;
+  return (
+    <>
+      <ManuscriptPage
+        work={ctx.work}
+        scene={scene}
+        undoManager={ctx.writer.undoFor(scene.text)}
+        focus={prefs.focus}
+        format={prefs.format}
+        measure={prefs.measure}
+        language={prefs.language}
+        onView={ctx.setView}
+      />
+      <LocationBar
+        work={ctx.work}
+        sceneId={scene.id}
+        language={prefs.language}
+        onMove={(id) => {
+          ctx.openPanel(null);
+          ctx.selectScene(id);
+        }}
+      />
+      <SessionCounter session={ctx.session} words={ctx.words} language={prefs.language} />
+    </>
+  );
+}
+
+/** The whole workspace as the page draws it. */
+export const WORKSPACE_SLOTS: WorkspaceSlots = {
+  panels: PANEL_CONTENT,
+  writing,
+  railStart(ctx) {
+    // While a card is being edited, undo and redo act on it.
+    const onCard = ctx.card.view && ctx.card.undoManager;
+    return (
+      <UndoRedo
+        view={onCard ? ctx.card.view : ctx.view}
+        undoManager={onCard ? ctx.card.undoManager : ctx.scene ? ctx.writer.undoFor(ctx.scene.text) : null}
+        language={ctx.prefs.language}
+      />
+    );
+  },
+  chromeEnd(ctx) {
+    return <FullscreenButton language={ctx.prefs.language} showNotice={ctx.showNotice} onEnter={() => ctx.openPanel(null)} />;
+  },
+};

@@ -1,0 +1,106 @@
+/** What a feature folder sees of the workspace: the context a panel is drawn with, and the slots. */
+import type { ComponentChildren } from 'preact';
+import type { EditorView } from '@codemirror/view';
+import type * as Y from 'yjs';
+import type { SessionControl } from '../editor';
+import type { SceneView, WorkDetails, WorkView } from '../model';
+import type { Writer } from '../writer';
+import type { NameRequest } from './name-dialog';
+import type { PanelId } from './panels';
+import type { Preferences } from './preferences';
+
+/** A catalog entry as the interface lists it. */
+export interface BookEntry {
+  readonly id: string;
+  readonly title: string;
+  readonly details?: WorkDetails;
+  readonly archived?: boolean;
+  readonly ready?: boolean;
+  readonly example?: string;
+  readonly erasing?: boolean;
+  readonly channel?: unknown;
+}
+
+/** The Library as the workspace drives it. */
+export interface LibraryLike {
+  readonly busy: boolean;
+  readonly activeId: string | null | undefined;
+  readonly books: readonly BookEntry[];
+  readonly writer: Writer | null | undefined;
+  readonly linked: boolean;
+  readonly catalogError?: unknown;
+  readonly exampleError?: unknown;
+  readonly canErase?: boolean;
+  subscribe(listener: () => void): () => void;
+  select(id: string): Promise<unknown>;
+  create(title: string, chapterTitle: string, sceneTitle: string): Promise<unknown>;
+  updateDetails(id: string, details: { title: string; author: string; summary: string }): Promise<unknown>;
+  archive(id: string, archived: boolean): Promise<unknown>;
+  eraseArchived(id: string, typedTitle: string): Promise<unknown>;
+  retryExample(): Promise<unknown>;
+  reloadAfterSaving(action: () => unknown): Promise<unknown>;
+  settled(): Promise<unknown>;
+  close(): unknown;
+}
+
+/** The card being edited in the references panel, the rail's undo target meanwhile. */
+export interface CardTarget {
+  readonly view: EditorView | null;
+  readonly undoManager: Y.UndoManager | null;
+}
+
+/** Handed to panel contents: the open work and what the workspace does for them. */
+export interface PanelContext {
+  readonly library: LibraryLike;
+  readonly writer: Writer;
+  /** The work as read for this draw. */
+  readonly work: WorkView;
+  readonly prefs: Preferences;
+  /** Stores new preferences (and applies their theme and language). */
+  setPrefs(next: Preferences): void;
+  /** The scene open in the writing area. */
+  readonly sceneId: string | null;
+  /** A panel's title in the interface language. */
+  panelTitle(id: PanelId): string;
+  /** Opens a panel, or closes the open one with null. */
+  openPanel(id: PanelId | null): void;
+  selectScene(id: string): void;
+  /** Shows the name dialog at the top of the panel. */
+  requestName(request: NameRequest): void;
+  /** Shows the workspace notice; an empty text hides it. */
+  showNotice(text: string): void;
+  /** Opens another work, then its plan. */
+  openWork(id: string): Promise<void>;
+  /** The writing session of this workspace (counter and goal). */
+  readonly session: SessionControl;
+  /** Words of the active manuscript. */
+  readonly words: number;
+  readonly card: CardTarget;
+  setCard(update: Partial<CardTarget>): void;
+}
+
+/** Handed to the writing area and the chrome around it. */
+export interface WritingContext extends PanelContext {
+  readonly scene: SceneView | null;
+  readonly scenes: readonly SceneView[];
+  /** The live manuscript editor, when one is shown. */
+  readonly view: EditorView | null;
+  setView(view: EditorView | null): void;
+}
+
+/** Draws the content of one panel. */
+export type PanelRender = (ctx: PanelContext) => ComponentChildren;
+
+/** The content of each panel that has one; the others say that they are coming. */
+export type PanelTable = Readonly<Partial<Record<PanelId, PanelRender>>>;
+
+/** What the parts of the front end draw inside the workspace. */
+export interface WorkspaceSlots {
+  readonly panels: PanelTable;
+  /** The writing area for the open scene (or for a work whose scenes are all in the trash). */
+  writing?(ctx: WritingContext): ComponentChildren;
+  /** Controls of the rail before the library button (undo and redo). */
+  railStart?(ctx: WritingContext): ComponentChildren;
+  /** Controls at the end of the top chrome (fullscreen). */
+  chromeEnd?(ctx: WritingContext): ComponentChildren;
+}

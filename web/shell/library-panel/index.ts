@@ -1,0 +1,2 @@
+export { LibraryPanel } from './library-panel';
+export { LIBRARY_PANEL_TEXTS, type LibraryPanelTexts } from './texts';

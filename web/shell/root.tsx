@@ -1,0 +1,73 @@
+/** The root view: the workspace of the active work, redrawn as the Library changes. */
+import { useEffect, useState } from 'preact/hooks';
+import { useChanges } from '../base';
+import type { LibraryLike, WorkspaceSlots } from './contract';
+import { showNotice } from './notice';
+import type { PanelId } from './panels';
+import { forcedFormat, writePreferences, type Preferences } from './preferences';
+import { shellTexts } from './texts';
+import { Workspace } from './workspace';
+
+/** Applies the theme and language of a workspace to the root element. */
+export function applyAppearance(prefs: Preferences): void {
+  const root = document.documentElement;
+  root.dataset.theme = prefs.theme === 'system' ? (matchMedia('(prefers-color-scheme: dark)').matches ? 'dark' : 'light') : prefs.theme;
+  root.lang = prefs.language;
+}
+
+/** The page's root: inert while the Library works, the active work's workspace inside. */
+export function Root(props: { library: LibraryLike; slots: WorkspaceSlots; initialPrefs: Preferences; initialPanel: PanelId | null }) {
+  const { library } = props;
+  const [prefs, setPrefsState] = useState(props.initialPrefs);
+  const [panelForNext, setPanelForNext] = useState<PanelId | null>(props.initialPanel);
+  useChanges(library);
+
+  const setPrefs = (next: Preferences) => {
+    setPrefsState(next);
+    applyAppearance(next);
+    if (!writePreferences(next)) showNotice(shellTexts(next.language).settingsNotSaved);
+  };
+
+  // Opening a work forces the format of the examples, then stores the record as it stands.
+  const activeId = library.activeId ?? null;
+  const entry = library.books.find((b) => b.id === activeId);
+  useEffect(() => {
+    const forced = forcedFormat(entry?.example);
+    const next = forced && forced !== prefs.format ? { ...prefs, format: forced } : prefs;
+    if (next !== prefs) setPrefsState(next);
+    applyAppearance(next);
+    writePreferences(next);
+  }, [activeId]);
+
+  // "system" follows the platform while the page lives.
+  useEffect(() => {
+    if (prefs.theme !== 'system') return;
+    const mq = matchMedia('(prefers-color-scheme: dark)');
+    const on = () => applyAppearance(prefs);
+    mq.addEventListener('change', on);
+    return () => mq.removeEventListener('change', on);
+  }, [prefs]);
+
+  const openWork = async (id: string) => {
+    await library.select(id);
+    setPanelForNext('plan');
+  };
+
+  const writer = library.writer;
+  return (
+    <div class="workspace" inert={library.busy} aria-busy={library.busy}>
+      {writer && (
+        <Workspace
+          key={`${activeId}`}
+          library={library}
+          writer={writer}
+          prefs={prefs}
+          setPrefs={setPrefs}
+          slots={props.slots}
+          initialPanel={panelForNext}
+          openWork={openWork}
+        />
+      )}
+    </div>
+  );
+}

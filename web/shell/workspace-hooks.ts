@@ -1,0 +1,135 @@
+/** The workspace's behaviour around its panel: keys, clicks outside, leaving the page, focus. */
+import type { RefObject } from 'preact';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import type { Writer } from '../writer';
+import { currentNotice, showNotice, subscribeNotice } from './notice';
+import { clickClosesPanel, hasDraft, hasPendingAction, inlineActionOpen, noteTyping } from './panel-state';
+import type { PanelId } from './panels';
+
+/** The text of the notice, kept current. */
+export function useNotice(): string {
+  const [text, setText] = useState(currentNotice());
+  useEffect(() => subscribeNotice(setText), []);
+  return text;
+}
+
+/** The parts of the workspace its behaviour looks at. */
+export interface WorkspaceElements {
+  readonly root: RefObject<HTMLElement | null>;
+  readonly panel: RefObject<HTMLElement | null>;
+  readonly writing: RefObject<HTMLElement | null>;
+}
+
+/**
+ * Keyboard rules, in the capture phase while the workspace exists: Escape closes the panel and
+ * the notice (an inline action or a plan move takes it first), Ctrl/Cmd+S saves now, Ctrl/Cmd+F
+ * opens the search panel unless a panel field or a draft holds the key.
+ */
+export function useWorkspaceKeys(els: WorkspaceElements, panel: PanelId | null, writer: Writer, openPanel: (id: PanelId | null) => void): void {
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      const root = els.root.current;
+      if (!root) return;
+      const mod = e.ctrlKey || e.metaKey;
+      if (e.key === 'Escape') {
+        if (inlineActionOpen(root) || root.querySelector('.plan-move-menu, .plan-dragging')) return;
+        if (panel) openPanel(null);
+        showNotice('');
+        return;
+      }
+      if (mod && !e.altKey && (e.key === 's' || e.key === 'S')) {
+        e.preventDefault();
+        void writer.flush().catch(() => undefined);
+        return;
+      }
+      if (mod && !e.altKey && (e.key === 'f' || e.key === 'F')) {
+        if (inlineActionOpen(root)) return;
+        const el = els.panel.current;
+        const target = e.target instanceof Element ? e.target : null;
+        const fromPanelField =
+          el && target && el.contains(target) && (target.closest('input, textarea, select') || (target as HTMLElement).isContentEditable);
+        if (e.defaultPrevented || fromPanelField || (el && panel && (hasDraft(el) || hasPendingAction(el)))) return;
+        e.preventDefault();
+        e.stopPropagation();
+        openPanel('search');
+      }
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, [panel, writer, openPanel]);
+}
+
+/** Closes the open panel on a click outside it, unless that click ends a selection or would lose a draft. */
+export function useClickOutside(els: WorkspaceElements, panel: PanelId | null, closePanel: () => void): void {
+  const pointerDown = useRef<{ x: number; y: number } | null>(null);
+  useEffect(() => {
+    const down = (e: PointerEvent) => (pointerDown.current = { x: e.clientX, y: e.clientY });
+    const click = (e: MouseEvent) => {
+      const el = els.panel.current;
+      if (!panel || !el) return;
+      const start = pointerDown.current;
+      const moved = start ? Math.hypot(e.clientX - start.x, e.clientY - start.y) > 4 : false;
+      const selection = document.getSelection()?.toString() ?? '';
+      const target = e.target instanceof HTMLElement ? e.target : null;
+      const onScrollbar =
+        !!target && (e.offsetX > target.clientWidth || e.offsetY > target.clientHeight) && target.clientWidth > 0;
+      const closes = clickClosesPanel(e, {
+        panel: el,
+        writingArea: els.writing.current,
+        modalOpen: document.querySelector('dialog[open]') !== null,
+        endsSelection: moved && selection !== '',
+        onScrollbar,
+      });
+      if (closes) closePanel();
+    };
+    document.addEventListener('pointerdown', down, true);
+    document.addEventListener('click', click);
+    return () => {
+      document.removeEventListener('pointerdown', down, true);
+      document.removeEventListener('click', click);
+    };
+  }, [panel, closePanel]);
+}
+
+/** Leaving the page with unsaved text asks first; hiding it saves. */
+export function useLeaveGuard(writer: Writer): void {
+  useEffect(() => {
+    const beforeUnload = (e: BeforeUnloadEvent) => {
+      if (writer.state !== 'saved') {
+        e.preventDefault();
+        e.returnValue = '';
+      }
+    };
+    const hidden = () => {
+      if (document.visibilityState === 'hidden') void writer.flush().catch(() => undefined);
+    };
+    window.addEventListener('beforeunload', beforeUnload);
+    document.addEventListener('visibilitychange', hidden);
+    return () => {
+      window.removeEventListener('beforeunload', beforeUnload);
+      document.removeEventListener('visibilitychange', hidden);
+    };
+  }, [writer]);
+}
+
+/** Typing into panel fields is what makes a draft; focus lost with the old panel goes to the new one's heading. */
+export function usePanelFields(els: WorkspaceElements, panel: PanelId | null): void {
+  useLayoutEffect(() => {
+    const el = els.panel.current;
+    if (!panel || !el) return;
+    if (document.activeElement && document.activeElement !== document.body && document.contains(document.activeElement)) return;
+    const target =
+      el.querySelector<HTMLElement>('.panel-section-title') ??
+      el.querySelector<HTMLElement>('.library-heading') ??
+      el.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
+    target?.focus({ preventScroll: true });
+  }, [panel]);
+
+  useEffect(() => {
+    const el = els.panel.current;
+    if (!el) return;
+    const onInput = (e: Event) => noteTyping(e.target);
+    el.addEventListener('input', onInput, true);
+    return () => el.removeEventListener('input', onInput, true);
+  }, [panel]);
+}
