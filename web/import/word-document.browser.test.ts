@@ -56,6 +56,14 @@ describe('what the reader builds', () => {
     expect(outline(read(p('Chap', chapter) + p('Scène', scene) + p('texte'), styles))[1]).toEqual([['Chap', [['Scène', 'texte']]]]);
   });
 
+  test('style ids that name object members are ordinary ids', () => {
+    const styles = ['__proto__', 'constructor', 'toString'].map((id, i) => `<w:style w:type="paragraph" w:styleId="${id}"><w:pPr><w:outlineLvl w:val="${i % 2}"/></w:pPr></w:style>`).join('');
+    expect(outline(read(p('A', '__proto__') + p('B', 'constructor') + p('C', 'toString') + p('D', 'hasOwnProperty'), styles))[1]).toEqual([
+      ['A', [['B', '']]],
+      ['C', [['C', 'D']]],
+    ]);
+  });
+
   test('a paragraph\'s own outline level wins over its style\'s', () => {
     const body = '<w:p><w:pPr><w:pStyle w:val="Heading1"/><w:outlineLvl w:val="9"/></w:pPr><w:r><w:t>ligne</w:t></w:r></w:p>' +
       '<w:p><w:pPr><w:outlineLvl w:val="0"/></w:pPr><w:r><w:t>Chapitre</w:t></w:r></w:p>' + p('x');
