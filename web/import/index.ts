@@ -17,3 +17,7 @@ export { readWordPartsInWorker, startImportWorker } from './worker-client';
 export type { StartWorker } from './worker-client';
 export { readImportFile } from './read-import-file';
 export type { ImportFile, ReadImportOptions } from './read-import-file';
+export { IMPORT_ACCEPT, ImportControl, readFailureMessage } from './import-control';
+export type { AddModeProps, ImportControlProps, NewModeProps, ReadDraft } from './import-control';
+export { importTexts } from './texts';
+export type { ImportLanguage, ImportTexts } from './texts';
