@@ -1,7 +1,7 @@
 import type { DraftChapter, DraftScene, ImportDraft } from '../model';
 import { titleFromFileName } from './file-name';
 import { ImportCode, ImportLimit, refuse } from './limits';
-import type { WordParts } from './word-parts';
+import type { WordParts } from './zip';
 import { silentNumbering } from './word-numbering';
 import { readStyles } from './word-styles';
 import { Namespace, attribute, child, childValue, outlineLevel, parsePart, walk } from './word-xml';

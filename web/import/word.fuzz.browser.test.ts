@@ -4,7 +4,7 @@
 // with an import code; nothing else may escape.
 import { below, fuzz, fuzzIterations, fuzzSeed, pick, prng } from '../testing';
 import { ImportCode } from './limits';
-import { readWordParts, type WordParts } from './word-parts';
+import { readWordParts, type WordParts } from './zip';
 import { wordDraft } from './word-document';
 import { HEADING_STYLES, docx, documentXml, p, stylesXml } from './testing/docx';
 import { libreOfficeDocx, pandocDocx } from './testing/browser-commands';

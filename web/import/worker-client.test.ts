@@ -1,4 +1,4 @@
-import { answerWordRequest, checkWordReply } from './worker-protocol';
+import { answerWordRequest, checkWordReply } from './zip';
 import { readWordPartsInWorker } from './worker-client';
 import { docx, documentXml, p } from './testing/docx';
 

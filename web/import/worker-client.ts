@@ -1,6 +1,6 @@
 import { ImportCode, ImportLimit } from './limits';
-import { checkWordReply } from './worker-protocol';
-import type { WordParts } from './word-parts';
+import { checkWordReply } from './zip';
+import type { WordParts } from './zip';
 
 declare const __MIRL_IMPORT_WORKER__: string;
 

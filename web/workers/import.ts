@@ -1,5 +1,5 @@
 /** Import worker: reads the parts of one Word file, replies once. */
-import { answerWordRequest } from '../import';
+import { answerWordRequest } from '../import/zip';
 
 self.addEventListener(
   'message',

@@ -1,5 +1,5 @@
 /** A small ZIP writer for test fixtures, with the offsets a test needs to forge fields. */
-import { crc32 } from '../crc32';
+import { crc32 } from '../zip';
 
 /** One entry to write. */
 export interface FixtureEntry {

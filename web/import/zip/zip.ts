@@ -1,4 +1,4 @@
-import { ImportCode, ImportLimit, refuse } from './limits';
+import { ImportCode, ImportLimit, refuse } from '../limits';
 
 /** Where one remembered entry's data lies in the archive, as its directory declares it. */
 export interface ZipPart {

@@ -1,4 +1,4 @@
-import { ImportCode, ImportLimit, type ImportCodeValue } from './limits';
+import { ImportCode, ImportLimit, type ImportCodeValue } from '../limits';
 import { readWordParts, type WordParts } from './word-parts';
 
 /** The import worker's one reply: the parts' texts, or an error code. */

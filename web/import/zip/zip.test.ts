@@ -2,8 +2,8 @@ import { deflateRawSync } from 'node:zlib';
 import { crc32 } from './crc32';
 import { inflateRaw } from './inflate';
 import { readWordParts } from './word-parts';
-import { docx, documentXml, p } from './testing/docx';
-import { writeZip, type FixtureEntry, type FixtureZip } from './testing/zip-writer';
+import { docx, documentXml, p } from '../testing/docx';
+import { writeZip, type FixtureEntry, type FixtureZip } from '../testing/zip-writer';
 
 const DOC = documentXml(p('Il était une fois « ici » 😀.'));
 const code = (promise: Promise<unknown>) =>

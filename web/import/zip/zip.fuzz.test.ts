@@ -2,11 +2,11 @@
 // forged sizes and offsets, cut and grown archives, bombs. Every input either
 // gives back exactly the parts that were written or fails with an import code.
 import { deflateRawSync } from 'node:zlib';
-import { fuzz, fuzzIterations } from '../testing';
-import { ImportCode } from './limits';
+import { fuzz, fuzzIterations } from '../../testing';
+import { ImportCode } from '../limits';
 import { readWordParts } from './word-parts';
-import { HEADING_STYLES, docx, documentXml, p, stylesXml } from './testing/docx';
-import { pandocDocx } from './testing/writers.mjs';
+import { HEADING_STYLES, docx, documentXml, p, stylesXml } from '../testing/docx';
+import { pandocDocx } from '../testing/writers.mjs';
 
 const CODES: string[] = Object.values(ImportCode);
 const ITERATIONS = fuzzIterations(1500);
