@@ -4,10 +4,11 @@
  * becomes a work of its own. Nothing changes before the author confirms.
  */
 import { useEffect, useId, useRef, useState } from 'preact/hooks';
-import { CAPACITY_MESSAGES, cutUnits, type ImportDraft } from '../model';
-import { ImportCode } from './limits';
+import type { Language } from '../base';
+import { capacityMessage, cutUnits, type ImportDraft } from '../model';
+import { ImportCode } from './errors';
 import { readImportFile } from './read-import-file';
-import { importTexts, type ImportLanguage } from './texts';
+import { importTexts } from './texts';
 
 /** What the file chooser accepts: the readable extensions and their media types. */
 export const IMPORT_ACCEPT =
@@ -19,7 +20,7 @@ const EXCERPT_UNITS = 400;
 export type ReadDraft = (file: File, signal: AbortSignal) => Promise<ImportDraft>;
 
 interface CommonProps {
-  language: ImportLanguage;
+  language: Language;
   read?: ReadDraft;
 }
 
@@ -35,7 +36,7 @@ export interface AddModeProps extends CommonProps {
 /** New-work mode: the draft goes to the Library's `importNew`. */
 export interface NewModeProps extends CommonProps {
   mode: 'new';
-  importNew(draft: ImportDraft): Promise<string>;
+  importNew(draft: ImportDraft): Promise<unknown>;
 }
 
 /** Props of {@link ImportControl}. */
@@ -50,7 +51,7 @@ type State =
 const isCancellation = (e: unknown) => e instanceof DOMException && e.name === 'AbortError';
 
 /** The message shown for a failed read: unsupported Word content, or the general one. */
-export function readFailureMessage(error: unknown, language: ImportLanguage): string {
+export function readFailureMessage(error: unknown, language: Language): string {
   const t = importTexts(language);
   return error instanceof Error && error.message === ImportCode.unsupported ? t.unsupported : t.unreadable;
 }
@@ -125,8 +126,7 @@ export function ImportControl(props: ImportControlProps) {
         setState({ step: 'idle', error: '' });
       }
     } catch (e) {
-      const capacity = e instanceof Error && e.message === 'MIRL_WORK_CAPACITY';
-      setState({ step: 'dialog', draft, word, error: capacity ? CAPACITY_MESSAGES.import[props.language] : t.notConfirmed });
+      setState({ step: 'dialog', draft, word, error: capacityMessage(e, props.language, 'import') ?? t.notConfirmed });
     } finally {
       busy.current = false;
     }

@@ -1,5 +1,6 @@
-export { FALLBACK_TITLE, ImportCode, ImportLimit } from './limits';
-export type { ImportCodeValue } from './limits';
+export { ImportCode } from './errors';
+export type { ImportCodeValue } from './errors';
+export { FALLBACK_TITLE, ImportLimit } from './limits';
 export { importKind, titleFromFileName } from './file-name';
 export type { ImportKind } from './file-name';
 export { decodeUtf8, textDraft } from './text';
@@ -14,4 +15,5 @@ export type { ImportFile, ReadImportOptions } from './read-import-file';
 export { IMPORT_ACCEPT, ImportControl, readFailureMessage } from './import-control';
 export type { AddModeProps, ImportControlProps, NewModeProps, ReadDraft } from './import-control';
 export { importTexts } from './texts';
-export type { ImportLanguage, ImportTexts } from './texts';
+export type { ImportTexts } from './texts';
+export { ImportPanel } from './import-panel';

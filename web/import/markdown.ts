@@ -1,6 +1,7 @@
 import { MARKDOWN_MARKER, type DraftChapter, type ImportDraft } from '../model';
 import { cutTitle } from './file-name';
-import { ImportCode, ImportLimit, refuse } from './limits';
+import { ImportLimit } from './limits';
+import { ImportCode, refuse } from './errors';
 
 const FENCE = /^ {0,3}(`{3,}|~{3,})(.*)$/;
 const HEADING = /^(#{1,3})[ \t]+(.*)$/;

@@ -1,6 +1,7 @@
 import type { ImportDraft } from '../model';
 import { importKind } from './file-name';
-import { ImportCode, ImportLimit, refuse } from './limits';
+import { ImportLimit } from './limits';
+import { ImportCode, refuse } from './errors';
 import { decodeUtf8, textDraft } from './text';
 import { readWordPartsInWorker, type StartWorker } from './worker-client';
 import { wordDraft } from './word-document';

@@ -1,6 +1,7 @@
 import type { ImportDraft } from '../model';
 import { importKind, titleFromFileName } from './file-name';
-import { ImportCode, ImportLimit, refuse } from './limits';
+import { ImportLimit } from './limits';
+import { ImportCode, refuse } from './errors';
 import { markdownDraft } from './markdown';
 
 const strictUtf8 = new TextDecoder('utf-8', { fatal: true });

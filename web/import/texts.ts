@@ -1,7 +1,5 @@
 /** The import control's interface texts, in both languages under the same keys. */
-
-/** The interface languages. */
-export type ImportLanguage = 'fr' | 'en';
+import type { Language } from '../base';
 
 const fr = {
   addButton: 'Ajouter un texte…',
@@ -53,6 +51,6 @@ const en: ImportTexts = {
 };
 
 /** The texts of the import control in `language`. */
-export function importTexts(language: ImportLanguage): ImportTexts {
+export function importTexts(language: Language): ImportTexts {
   return language === 'en' ? en : fr;
 }

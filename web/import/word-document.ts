@@ -1,6 +1,7 @@
 import type { DraftChapter, DraftScene, ImportDraft } from '../model';
 import { titleFromFileName } from './file-name';
-import { ImportCode, ImportLimit, refuse } from './limits';
+import { ImportLimit } from './limits';
+import { ImportCode, refuse } from './errors';
 import type { WordParts } from './zip';
 import { silentNumbering } from './word-numbering';
 import { readStyles } from './word-styles';

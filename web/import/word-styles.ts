@@ -1,4 +1,5 @@
-import { ImportCode, ImportLimit, refuse } from './limits';
+import { ImportLimit } from './limits';
+import { ImportCode, refuse } from './errors';
 import { attribute, child, childValue, outlineLevel, walk } from './word-xml';
 
 /** What a paragraph takes from its style: its outline level and whether it is a title. */

@@ -1,4 +1,5 @@
-import { ImportCode, ImportLimit, refuse } from './limits';
+import { ImportLimit } from './limits';
+import { ImportCode, refuse } from './errors';
 
 /** Namespaces of the Word parts, by their role in the Office Open XML standard. */
 export const Namespace = {

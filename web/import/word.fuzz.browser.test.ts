@@ -3,7 +3,7 @@
 // input either gives a draft whose every text is text of the file, or fails
 // with an import code; nothing else may escape.
 import { below, fuzz, fuzzIterations, fuzzSeed, pick, prng } from '../testing';
-import { ImportCode } from './limits';
+import { ImportCode } from './errors';
 import { readWordParts, type WordParts } from './zip';
 import { wordDraft } from './word-document';
 import { HEADING_STYLES, docx, documentXml, p, stylesXml } from './testing/docx';

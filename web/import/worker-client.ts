@@ -1,4 +1,5 @@
-import { ImportCode, ImportLimit } from './limits';
+import { ImportLimit } from './limits';
+import { ImportCode } from './errors';
 import { checkWordReply } from './zip';
 import type { WordParts } from './zip';
 

@@ -1,4 +1,4 @@
-import { ImportCode, refuse } from '../limits';
+import { ImportCode, refuse } from '../errors';
 
 // Deflate expands at most about 1032 times, so feeding at most budget / 1032
 // input bytes at a time keeps the platform's output of one step near the bytes

@@ -1,6 +1,6 @@
 import { crc32 } from './crc32';
 import { inflateRaw } from './inflate';
-import { ImportCode, refuse } from '../limits';
+import { ImportCode, refuse } from '../errors';
 import { readZipDirectory, type ZipPart } from './zip';
 
 /** The XML texts of a Word file the import reads; an absent styles or numbering part is empty. */

@@ -1,4 +1,5 @@
-import { ImportCode, ImportLimit, type ImportCodeValue } from '../limits';
+import { ImportLimit } from '../limits';
+import { ImportCode, type ImportCodeValue } from '../errors';
 import { readWordParts, type WordParts } from './word-parts';
 
 /** The import worker's one reply: the parts' texts, or an error code. */

@@ -3,7 +3,7 @@
 // gives back exactly the parts that were written or fails with an import code.
 import { deflateRawSync } from 'node:zlib';
 import { fuzz, fuzzIterations } from '../../testing';
-import { ImportCode } from '../limits';
+import { ImportCode } from '../errors';
 import { readWordParts } from './word-parts';
 import { HEADING_STYLES, docx, documentXml, p, stylesXml } from '../testing/docx';
 import { pandocDocx } from '../testing/writers.mjs';

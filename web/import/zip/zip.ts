@@ -1,4 +1,5 @@
-import { ImportCode, ImportLimit, refuse } from '../limits';
+import { ImportLimit } from '../limits';
+import { ImportCode, refuse } from '../errors';
 
 /** Where one remembered entry's data lies in the archive, as its directory declares it. */
 export interface ZipPart {
