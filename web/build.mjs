@@ -43,7 +43,11 @@ function notePackages(metafile) {
 // Workers first: the page learns their file names at build time.
 const workers = await esbuild.build({
   ...common,
-  entryPoints: { 'chunk-search': 'workers/search.ts', 'chunk-difference': 'workers/difference.ts' },
+  entryPoints: {
+    'chunk-search': 'workers/search.ts',
+    'chunk-difference': 'workers/difference.ts',
+    'chunk-import-worker': 'workers/import.ts',
+  },
   entryNames: '[name]-[hash]',
   outdir: out,
 });
@@ -53,7 +57,7 @@ const workerFile = (name) =>
 
 const main = await esbuild.build({
   ...common,
-  entryPoints: { chunk: 'shell/main.ts', 'chunk-export': 'export/chunk.ts', 'chunk-import': 'import/chunk.ts' },
+  entryPoints: { chunk: 'shell/main.ts', 'chunk-export': 'export/chunk.ts', 'chunk-import': 'import/index.ts' },
   entryNames: '[name]-[hash]',
   chunkNames: 'chunk-[hash]',
   splitting: true,
@@ -61,6 +65,7 @@ const main = await esbuild.build({
   define: {
     __MIRL_SEARCH_WORKER__: JSON.stringify(workerFile('chunk-search')),
     __MIRL_DIFFERENCE_WORKER__: JSON.stringify(workerFile('chunk-difference')),
+    __MIRL_IMPORT_WORKER__: JSON.stringify(workerFile('chunk-import-worker')),
   },
 });
 notePackages(main.metafile);

@@ -2,6 +2,7 @@ import { defineConfig } from 'vitest/config';
 import { playwright } from '@vitest/browser-playwright';
 // Never download a browser: the system's Chromium, found the way every other test finds it.
 import { CHROMIUM_ARGS, chromiumPath } from '../tests/e2e/lib/chromium.mjs';
+import { importCommands } from './import/testing/commands.mjs';
 
 const alias = {
   react: 'preact/compat',
@@ -35,6 +36,13 @@ export default defineConfig({
       },
       {
         extends: true,
+        // The page has no process: long fuzz runs hand their settings over at build time.
+        define: {
+          __MIRL_FUZZ_ENV__: JSON.stringify({
+            MIRL_FUZZ_ITERATIONS: process.env.MIRL_FUZZ_ITERATIONS ?? '',
+            MIRL_FUZZ_SEED: process.env.MIRL_FUZZ_SEED ?? '',
+          }),
+        },
         test: {
           name: 'browser',
           include: ['**/*.browser.test.ts', '**/*.browser.test.tsx'],
@@ -47,6 +55,8 @@ export default defineConfig({
               launchOptions: { executablePath: chromiumPath(), args: [...CHROMIUM_ARGS] },
             }),
             instances: [{ browser: 'chromium' }],
+            // Independent writers of test fixtures, run on the Node side.
+            commands: { ...importCommands },
           },
         },
       },

@@ -4,6 +4,7 @@
  */
 import { FullscreenButton, LocationBar, ManuscriptEditor, ManuscriptPage, SessionCounter, SessionPanel, UndoRedo } from '../editor';
 import { HistoryPanel } from '../history';
+import { ImportPanel } from '../import';
 import { AllScenesTrashed, PlanPanel, StructureKindGroup, TextLanguageGroup, TrashPanel } from '../plan';
 import { ReferencesPanel } from '../references';
 import type { PanelTable, WorkspaceSlots, WritingContext } from './contract';
@@ -43,6 +44,7 @@ export const PANEL_CONTENT: PanelTable = {
     />
   ),
   trash: (ctx) => <TrashPanel ctx={ctx} />,
+  import: (ctx) => <ImportPanel ctx={ctx} />,
   details: (ctx) => (
     <>
       <StructureKindGroup ctx={ctx} />

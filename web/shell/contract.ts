@@ -3,7 +3,7 @@ import type { ComponentChildren } from 'preact';
 import type { EditorView } from '@codemirror/view';
 import type * as Y from 'yjs';
 import type { SessionControl } from '../editor';
-import type { SceneView, WorkDetails, WorkView } from '../model';
+import type { ImportDraft, SceneView, WorkDetails, WorkView } from '../model';
 import type { Writer } from '../writer';
 import type { NameRequest } from './name-dialog';
 import type { PanelId } from './panels';
@@ -34,6 +34,8 @@ export interface LibraryLike {
   subscribe(listener: () => void): () => void;
   select(id: string): Promise<unknown>;
   create(title: string, chapterTitle: string, sceneTitle: string): Promise<unknown>;
+  /** Opens an import draft as a new work; retrying with the same draft reuses its entry. */
+  importNew(draft: ImportDraft): Promise<unknown>;
   updateDetails(id: string, details: { title: string; author: string; summary: string }): Promise<unknown>;
   archive(id: string, archived: boolean): Promise<unknown>;
   eraseArchived(id: string, typedTitle: string): Promise<unknown>;

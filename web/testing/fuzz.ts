@@ -4,16 +4,24 @@
  */
 import { below, pick, prng } from './random';
 
+// Defined by the browser test project, where there is no process.
+declare const __MIRL_FUZZ_ENV__: Record<string, string> | undefined;
+
+function setting(name: string): string | undefined {
+  if (typeof process !== 'undefined') return process.env[name];
+  return typeof __MIRL_FUZZ_ENV__ !== 'undefined' ? __MIRL_FUZZ_ENV__[name] : undefined;
+}
+
 /** How many mutations a fuzz test runs: small by default, large under `./mirl fuzz`. */
 export function fuzzIterations(bounded: number): number {
-  const env = typeof process !== 'undefined' ? process.env.MIRL_FUZZ_ITERATIONS : undefined;
+  const env = setting('MIRL_FUZZ_ITERATIONS');
   const n = env ? Number.parseInt(env, 10) : NaN;
   return Number.isFinite(n) && n > 0 ? n : bounded;
 }
 
 /** The first seed of a fuzz run; a long run can start elsewhere to explore new inputs. */
 export function fuzzSeed(fallback = 1): number {
-  const env = typeof process !== 'undefined' ? process.env.MIRL_FUZZ_SEED : undefined;
+  const env = setting('MIRL_FUZZ_SEED');
   const n = env ? Number.parseInt(env, 10) : NaN;
   return Number.isFinite(n) ? n : fallback;
 }

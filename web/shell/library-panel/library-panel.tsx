@@ -1,6 +1,7 @@
 /** The library panel: works, archived works, creation, details and erasure. */
 import { useState } from 'preact/hooks';
 import type { Language } from '../../base';
+import { ImportControl } from '../../import';
 import type { BookEntry, LibraryLike } from '../contract';
 import { DetailsDialog } from './details-dialog';
 import { EraseDialog } from './erase-dialog';
@@ -140,6 +141,7 @@ export function LibraryPanel(props: {
             {t.createWork}
           </button>
         )}
+        <ImportControl mode="new" language={language} importNew={(draft) => library.importNew(draft)} />
       </section>
 
       {archived.length > 0 && (

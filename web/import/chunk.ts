@@ -1,2 +1,0 @@
-/** Manuscript import, loaded on demand. */
-export const importExtensions = ['.txt', '.md', '.fountain', '.docx'] as const;
