@@ -83,11 +83,14 @@ test('the worker takes the bytes: the page keeps no copy', async () => {
 test('a cancelled read rejects with the cancellation and ends its worker', async () => {
   const controller = new AbortController();
   let started: Worker | null = null;
+  // Cancel as soon as the worker exists: a poll could let a fast machine finish the read first.
   const reading = readImportFile(file(await pandocDocx(MANUSCRIPT), 'a.docx'), controller.signal, {
-    startWorker: () => (started = startWorker()),
+    startWorker: () => {
+      started = startWorker();
+      queueMicrotask(() => controller.abort());
+      return started;
+    },
   });
-  await vi.waitFor(() => expect(started).not.toBeNull());
-  controller.abort();
   await expect(reading).rejects.toMatchObject({ name: 'AbortError' });
   const cancelledFirst = new AbortController();
   cancelledFirst.abort();
