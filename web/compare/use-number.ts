@@ -1,0 +1,9 @@
+import { useMemo } from 'preact/hooks';
+
+/** Numbers written the way the interface language writes them. */
+export function useNumber(language: 'fr' | 'en'): (n: number) => string {
+  return useMemo(() => {
+    const format = new Intl.NumberFormat(language);
+    return (n: number) => format.format(n);
+  }, [language]);
+}
