@@ -1,4 +1,4 @@
-import { useRef } from 'preact/hooks';
+import { useEffect, useRef } from 'preact/hooks';
 
 /** Props of {@link Pager}. */
 export interface PagerProps {
@@ -18,11 +18,16 @@ export interface PagerProps {
 export function Pager(props: PagerProps) {
   const previous = useRef<HTMLButtonElement>(null);
   const next = useRef<HTMLButtonElement>(null);
+  const focusNext = useRef<{ current: HTMLButtonElement | null } | null>(null);
+  // The other button is enabled only once the new page is drawn.
+  useEffect(() => {
+    focusNext.current?.current?.focus();
+    focusNext.current = null;
+  });
   const go = (page: number, other: { current: HTMLButtonElement | null }, atEnd: boolean, event: MouseEvent) => {
     const pressed = event.currentTarget as HTMLButtonElement;
-    const hadFocus = pressed.ownerDocument.activeElement === pressed;
+    if (atEnd && pressed.ownerDocument.activeElement === pressed) focusNext.current = other;
     props.onPage(page);
-    if (hadFocus && atEnd) other.current?.focus();
   };
   return (
     <nav class="compare-pager" aria-label={props.label}>
