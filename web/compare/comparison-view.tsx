@@ -1,4 +1,5 @@
 /** The comparison of a version's scene text with the current text, on request. */
+import type { Language } from '../base';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { comparisonPages } from './pages';
 import { Pager } from './pager';
@@ -13,7 +14,7 @@ export interface ComparisonViewProps {
   readonly before: string;
   /** The scene's text now. */
   readonly after: string;
-  readonly language: 'fr' | 'en';
+  readonly language: Language;
   /** Tests start their own workers. */
   readonly options?: ComparisonOptions;
 }

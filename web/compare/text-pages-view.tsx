@@ -1,4 +1,5 @@
 /** One text in pages of 8000 code units. */
+import type { Language } from '../base';
 import { useMemo, useState } from 'preact/hooks';
 import { textPages } from './pages';
 import { Pager } from './pager';
@@ -8,7 +9,7 @@ import { useNumber } from './use-number';
 /** Props of {@link TextPagesView}. */
 export interface TextPagesViewProps {
   readonly text: string;
-  readonly language: 'fr' | 'en';
+  readonly language: Language;
 }
 
 /** The scene's text at a version, a page at a time; an empty text reads "Empty scene". */

@@ -11,3 +11,6 @@ export { SEARCH_DELAY_MS, SCENE_TIMEOUT_MS, SearchLimit } from './limits';
 export { SEARCH_TEXTS, type SearchTexts } from './texts';
 export { type SearchWriter } from './use-writer';
 export { type WorkerLike } from './worker-client';
+export { SearchPanelContent } from './search-panel-content';
+export { RevealRemembered } from './reveal-remembered';
+export { forgetMatch, rememberMatch, rememberedMatch } from './remembered';

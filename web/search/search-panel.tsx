@@ -1,4 +1,5 @@
 /** The search panel: find a word or passage across the active scenes, page, jump, replace. */
+import type { Language } from '../base';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { SearchLimit } from './limits';
 import { ReplaceSection } from './replace-section';
@@ -12,7 +13,7 @@ import { useWriterChanges, type SearchWriter } from './use-writer';
 /** Props of {@link SearchPanel}. */
 export interface SearchPanelProps {
   readonly writer: SearchWriter;
-  readonly language: 'fr' | 'en';
+  readonly language: Language;
   /** The form at the top of the plan panel: only the field until something is typed, and no focus taken. */
   readonly inline?: boolean;
   /** A result was chosen while its revision still holds: open its scene and remember the passage. */

@@ -4,7 +4,7 @@
 import { commands } from 'vitest/browser';
 import * as Y from 'yjs';
 import { appendDraft, initializeWork, readWorkView, type WorkView } from '../model';
-import { BENCH_WORDS, benchScenes } from './bench-corpus';
+import { BENCH_WORDS, benchScenes } from './corpus.bench';
 import { searchScenes, type ResultPage, type SearchCursor } from './search-scenes';
 
 declare module 'vitest/browser' {

@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
 import base from '../vitest.config';
-import { benchScenes } from './bench-corpus';
+import { benchScenes } from './corpus.bench';
 
 type Project = { test?: { name?: string; include?: string[]; testTimeout?: number; browser?: object } };
 const projects = ((base as { test?: { projects?: Project[] } }).test?.projects ?? []) as Project[];
