@@ -38,6 +38,7 @@ export function ReplaceSection(props: ReplaceSectionProps) {
   const [message, setMessage] = useState<Message | null>(null);
   const [phase, setPhase] = useState<'idle' | 'previewing' | 'confirming'>('idle');
   const running = useRef<AbortController | null>(null);
+  const previewHeading = useRef<HTMLHeadingElement>(null);
   const alive = useAlive();
   const key = replacementKey(query, caseSensitive, replacement);
 
@@ -59,6 +60,14 @@ export function ReplaceSection(props: ReplaceSectionProps) {
   });
 
   useEffect(() => () => running.current?.abort(), []);
+
+  // A new preview sits below the fold of the panel: bring it, and the reader's focus, to it.
+  useEffect(() => {
+    const heading = previewHeading.current;
+    if (!preview || !heading) return;
+    heading.parentElement?.scrollIntoView?.({ block: 'nearest' });
+    heading.focus({ preventScroll: true });
+  }, [preview]);
 
   const runPreview = async () => {
     if (busy || query === '') return;
@@ -151,7 +160,9 @@ export function ReplaceSection(props: ReplaceSectionProps) {
       )}
       {current && (
         <section class="replacement-preview">
-          <h4>{t.preview}</h4>
+          <h4 ref={previewHeading} tabIndex={-1}>
+            {t.preview}
+          </h4>
           <p class="search-count">{current.items.length === 0 ? t.nothingToChange : `${number(current.items.length)} · ${t.inWork}`}</p>
           {shown.length > 0 && (
             <ol class="search-results">
