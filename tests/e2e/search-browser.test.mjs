@@ -120,7 +120,13 @@ describe('browser edition search and comparison', () => {
     await screenshot(page, 'browser-search-en-dark');
     await page.click('.replacement-preview button:has-text("Cancel")');
 
+    // The plan's own search: only its field until something is typed.
     await page.click('.rail-work');
+    await page.click('.panel-tabs [role=tab]:has-text("Outline")');
+    await page.waitForSelector('.plan-panel .search-inline input[type=search]', WAIT);
+    assert.equal(await page.locator('.plan-panel .search-inline .search-status').count(), 0);
+    await page.fill('.plan-panel .search-inline input[type=search]', 'tourne');
+    await waitStatus('Matching passages · 1–40');
     await page.click('.panel-tabs [role=tab]:has-text("History")');
     await page.locator('.version-item').first().click();
     await page.click('button:has-text("Compare with current text")', WAIT);

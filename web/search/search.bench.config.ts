@@ -59,6 +59,8 @@ export default defineConfig({
           name: 'bench',
           include: ['search/search.bench.browser.ts', 'compare/compare.bench.browser.ts'],
           testTimeout: 900_000,
+          // One benchmark at a time, so neither skews the other's figures.
+          fileParallelism: false,
           browser: { ...(browser.test.browser as object), commands: { ripgrep } },
         },
       },
