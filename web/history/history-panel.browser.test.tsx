@@ -57,7 +57,7 @@ test('keep a moment, change the text, read the moment and restore its scene', as
   scene.text.insert(scene.text.length, ' Puis le soir.');
   await writer.flush();
   (await until(() => container.querySelector<HTMLButtonElement>('.version-item'), 'the version list')).click();
-  const text = await until(() => container.querySelector('.version-text'), 'the version text');
+  const text = await until(() => container.querySelector('.text-pages-box'), 'the version text');
   expect(text.textContent).toBe('Le matin.');
 
   (await until(() => button(fr.restoreScene), 'the restore button')).click();

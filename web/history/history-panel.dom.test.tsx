@@ -265,10 +265,10 @@ describe('reading a version', () => {
       await act(() => void select.dispatchEvent(new Event('change')));
     };
     await pick(first.id);
-    expect($('.version-text')!.textContent).toBe('Il était une fois.');
+    expect($('.text-pages-box')!.textContent).toBe('Il était une fois.');
     expect($('.version-scene .restore-button')!.textContent).toBe(fr.restoreScene);
     await pick(empty);
-    expect($('.version-scene-empty')!.textContent).toBe(fr.emptyScene);
+    expect($('.text-pages-empty')!.textContent).toBe(fr.emptyScene);
     for (const inactive of [trashedThen, gone]) {
       await pick(inactive);
       expect($('.version-scene-inactive')!.textContent).toBe(fr.notActive);
@@ -286,13 +286,13 @@ describe('reading a version', () => {
     const writer = new FakeWriter();
     writer.work.scenes[0].text.insert(0, 'a'.repeat(8000) + 'b'.repeat(8000) + 'c');
     await readCurrent(writer);
-    const text = () => $('.version-text')!.textContent!;
+    const text = () => $('.text-pages-box')!.textContent!;
     expect(text()).toBe('a'.repeat(8000));
     expect(button(fr.previousPage).disabled).toBe(true);
     await click(button(fr.nextPage));
     await click(button(fr.nextPage));
     expect(text()).toBe('c');
-    expect($('.version-text-pager span')!.textContent).toBe('3 / 3');
+    expect($('.text-pages nav [role="status"]')!.textContent).toBe('3 / 3');
     expect(button(fr.nextPage).disabled).toBe(true);
   });
 

@@ -1,4 +1,4 @@
 export { HistoryPanel } from './history-panel';
 export type { ComparisonInput, ContributionsInput, HistoryPanelProps, HistoryWriter } from './types';
 export { HISTORY_TEXTS, type HistoryTexts } from './texts';
-export { TEXT_PAGE_SIZE, VERSIONS_PER_PAGE } from './reading';
+export { VERSIONS_PER_PAGE } from './reading';

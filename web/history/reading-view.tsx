@@ -1,10 +1,11 @@
 /** One version read: a scene of it, its outline and counts, and the three restores. */
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { TextPagesView } from '../compare';
 import type { SceneView, Snapshot } from '../model';
 import type { VersionRecord } from '../storage';
 import { readableWork } from '../writer';
 import type { Formats } from './hooks';
-import { firstEntry, outlineChapters, sceneEntries, textPages, versionCounts, versionTitle } from './reading';
+import { firstEntry, outlineChapters, sceneEntries, versionCounts, versionTitle } from './reading';
 import { RestoreAction, type RestoreKind } from './restore-action';
 import type { HistoryTexts } from './texts';
 import type { HistoryPanelProps } from './types';
@@ -43,15 +44,12 @@ export function ReadingView(props: ReadingProps) {
     [snapshot, open?.id, open?.chapterTitle, open?.title, t],
   );
   const [picked, setPicked] = useState(() => firstEntry(entries, sceneId));
-  const [textPage, setTextPage] = useState(0);
   const [confirming, setConfirming] = useState<RestoreKind | null>(null);
   const heading = useRef<HTMLHeadingElement>(null);
 
   useEffect(() => heading.current?.focus(), []);
 
   const entry = entries.find((e) => e.id === picked) ?? entries[0] ?? null;
-  const pages = useMemo(() => textPages(entry?.text ?? ''), [entry?.text]);
-  const shownPage = Math.min(textPage, pages.length - 1);
   const now = entry ? work?.scenes.find((s) => s.id === entry.id) : undefined;
   const activeNow = now !== undefined && !now.trashed;
   const stale = writer.changeId !== reading.revision;
@@ -99,7 +97,6 @@ export function ReadingView(props: ReadingProps) {
               disabled={restoring}
               onChange={(e) => {
                 setPicked((e.currentTarget as HTMLSelectElement).value);
-                setTextPage(0);
                 setConfirming((c) => (c === 'scene' ? null : c));
               }}
             >
@@ -114,20 +111,7 @@ export function ReadingView(props: ReadingProps) {
             <p class="version-scene-absent">{t.notThen}</p>
           ) : (
             <>
-              {entry.text === '' ? <p class="version-scene-empty">{t.emptyScene}</p> : <div class="version-text">{pages[shownPage]}</div>}
-              {pages.length > 1 && (
-                <div class="version-text-pager">
-                  <button type="button" disabled={shownPage === 0} onClick={() => setTextPage(shownPage - 1)}>
-                    {t.previousPage}
-                  </button>
-                  <span>
-                    {formats.number(shownPage + 1)} / {formats.number(pages.length)}
-                  </span>
-                  <button type="button" disabled={shownPage === pages.length - 1} onClick={() => setTextPage(shownPage + 1)}>
-                    {t.nextPage}
-                  </button>
-                </div>
-              )}
+              <TextPagesView text={entry.text} language={props.language} />
               {activeNow ? (
                 <>
                   {props.renderComparison && (

@@ -1,24 +1,10 @@
 import * as Y from 'yjs';
 import { addChapter, addScene, initializeWork, readWorkView, setSceneTrashed, setSeriesKind, toSnapshot } from '../model';
 import type { VersionRecord } from '../storage';
-import { outlineChapters, sceneEntries, textPages, versionPage, versionTitle } from './reading';
+import { outlineChapters, sceneEntries, versionPage, versionTitle } from './reading';
 import { HISTORY_TEXTS } from './texts';
 
 const t = HISTORY_TEXTS.fr;
-
-describe('text pages', () => {
-  const emoji = '\u{1F600}';
-  test.each([
-    ['empty text is one empty page', '', 4, ['']],
-    ['a text of exactly one page', 'abcd', 4, ['abcd']],
-    ['plain cuts', 'abcdefghij', 4, ['abcd', 'efgh', 'ij']],
-    ['a surrogate pair across a cut moves to the next page', 'abc' + emoji + 'de', 4, ['abc', emoji + 'de']],
-    ['a pair ending right at a cut stays', 'ab' + emoji + 'cd', 4, ['ab' + emoji, 'cd']],
-  ])('%s', (_name, text, size, pages) => {
-    expect(textPages(text, size)).toEqual(pages);
-    expect(textPages(text, size).join('')).toBe(text);
-  });
-});
 
 describe('version pages', () => {
   const versions = Array.from({ length: 85 }, (_, i): VersionRecord => ({ id: `v${i}`, head: 85 - i, createdAt: 0, kind: 'automatic', label: '' }));

@@ -1,13 +1,10 @@
 /** Pure helpers of the history panel: pages, labels and the contents of a version read. */
-import { isHighSurrogate } from '../base';
 import { SEASON_SEPARATOR, type Outline, type OutlineScene, type SceneView, type Snapshot } from '../model';
 import type { VersionRecord } from '../storage';
 import type { HistoryTexts } from './texts';
 
 /** Versions shown per page of the list. */
 export const VERSIONS_PER_PAGE = 40;
-/** Characters of a version's scene text shown per page. */
-export const TEXT_PAGE_SIZE = 8000;
 
 /** Between a chapter and a scene title in the scene picker. */
 const TITLE_SEPARATOR = ' · ';
@@ -38,23 +35,6 @@ export function versionPage(versions: readonly VersionRecord[], page: number): V
   const start = shown * VERSIONS_PER_PAGE;
   const items = versions.slice(start, start + VERSIONS_PER_PAGE);
   return { items, page: shown, pages, first: total === 0 ? 0 : start + 1, last: start + items.length, total };
-}
-
-/**
- * Cuts a text into pages of at most `size` code units. A cut never separates the two halves of a
- * surrogate pair, which would show as two broken characters.
- */
-export function textPages(text: string, size = TEXT_PAGE_SIZE): string[] {
-  if (text.length <= size) return [text];
-  const pages: string[] = [];
-  let start = 0;
-  while (start < text.length) {
-    let end = Math.min(start + size, text.length);
-    if (end < text.length && isHighSurrogate(text.charCodeAt(end - 1)) && end - 1 > start) end--;
-    pages.push(text.slice(start, end));
-    start = end;
-  }
-  return pages;
 }
 
 /** A chapter's displayed title at a version, prefixed by its season inside a series. */

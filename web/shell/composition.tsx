@@ -2,11 +2,13 @@
  * What each part of the front end draws inside the workspace. Adding a panel is one entry in
  * `PANEL_CONTENT`; its component lives in its own folder.
  */
+import { ComparisonView } from '../compare';
 import { FullscreenButton, LocationBar, ManuscriptEditor, ManuscriptPage, SessionCounter, SessionPanel, UndoRedo } from '../editor';
 import { HistoryPanel } from '../history';
 import { ImportPanel } from '../import';
 import { AllScenesTrashed, PlanPanel, StructureKindGroup, TextLanguageGroup, TrashPanel } from '../plan';
 import { ReferencesPanel } from '../references';
+import { RevealRemembered, SearchPanelContent } from '../search';
 import type { PanelTable, WorkspaceSlots, WritingContext } from './contract';
 import { LibraryPanel } from './library-panel';
 import { PrivacyPanel, SettingsPanel } from './settings-panel';
@@ -22,8 +24,18 @@ function cardKey(text: object): string {
 /** The content of every panel that has one, by panel id. */
 export const PANEL_CONTENT: PanelTable = {
   library: (ctx) => <LibraryPanel library={ctx.library} language={ctx.prefs.language} showNotice={ctx.showNotice} openWork={ctx.openWork} />,
-  plan: (ctx) => <PlanPanel ctx={ctx} />,
-  timeline: (ctx) => <HistoryPanel writer={ctx.writer} language={ctx.prefs.language} sceneId={ctx.sceneId} showNotice={ctx.showNotice} />,
+  plan: (ctx) => <PlanPanel ctx={ctx} search={<SearchPanelContent ctx={ctx} inline />} />,
+  search: (ctx) => <SearchPanelContent ctx={ctx} />,
+  timeline: (ctx) => (
+    <HistoryPanel
+      writer={ctx.writer}
+      language={ctx.prefs.language}
+      sceneId={ctx.sceneId}
+      showNotice={ctx.showNotice}
+      // Another scene of the reading starts a fresh comparison.
+      renderComparison={(input) => <ComparisonView key={input.sceneId} before={input.versionText} after={input.currentText} language={ctx.prefs.language} />}
+    />
+  ),
   references: (ctx) => (
     <ReferencesPanel
       ctx={ctx}
@@ -73,6 +85,7 @@ function writing(ctx: WritingContext) {
         language={prefs.language}
         onView={ctx.setView}
       />
+      <RevealRemembered ctx={ctx} />
       <LocationBar
         work={ctx.work}
         sceneId={scene.id}

@@ -1,4 +1,12 @@
-/** Word-difference worker: answers one request per message. */
+/** Comparison worker: answers each comparison request with its parts or a refusal. */
+import { compareTexts } from '../compare/compare-texts';
+
 self.addEventListener('message', (event: MessageEvent) => {
-  (self as unknown as Worker).postMessage({ id: (event.data as { id?: unknown })?.id ?? null, parts: [] });
+  let reply;
+  try {
+    reply = compareTexts(event.data);
+  } catch {
+    reply = { error: true };
+  }
+  (self as unknown as Worker).postMessage(reply);
 });

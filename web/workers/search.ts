@@ -1,4 +1,12 @@
-/** Search worker: answers one request per message. */
+/** Search worker: answers each match request with the matches or a refusal. */
+import { findMatches } from '../search/find-matches';
+
 self.addEventListener('message', (event: MessageEvent) => {
-  (self as unknown as Worker).postMessage({ id: (event.data as { id?: unknown })?.id ?? null, results: [] });
+  let reply;
+  try {
+    reply = findMatches(event.data);
+  } catch {
+    reply = { error: true };
+  }
+  (self as unknown as Worker).postMessage(reply);
 });

@@ -47,6 +47,9 @@ export async function applyEdits(
   await writer.checkpoint('manual', label);
   await checkStill();
   const texts = plan.scenes.map((s) => s.scene.text);
+  // A scene not yet opened has no undo manager: make one now, or its
+  // replaced passages could never be undone once the author opens it.
+  for (const text of texts) undo.for(text);
   undo.stopCapturing(texts);
   writer.doc.transact(() => {
     for (const { scene, edits: list } of plan.scenes) {

@@ -1,0 +1,10 @@
+export { ComparisonView, type ComparisonViewProps } from './comparison-view';
+export { TextPagesView, type TextPagesViewProps } from './text-pages-view';
+export { compareTexts, diffWords } from './compare-texts';
+export { checkComparisonReply } from './check-reply';
+export { runComparison, startComparisonWorker, ComparisonCode, type ComparisonOptions, type ComparisonWorker } from './run-comparison';
+export { comparisonPages, textPages } from './pages';
+export { wordSegments } from './segments';
+export { COMPARISON_TIMEOUT_MS, ComparisonLimit } from './limits';
+export { COMPARE_TEXTS, type CompareTexts } from './texts';
+export type { ComparisonPart, ComparisonReply, ComparisonRequest, ComparisonResult, PartKind } from './protocol';

@@ -1,0 +1,16 @@
+export { SearchPanel, type SearchPanelProps } from './search-panel';
+export { searchScenes, type ResultItem, type ResultPage, type SearchCursor, type SearchOptions } from './search-scenes';
+export { findMatches, isValidMatchRequest } from './find-matches';
+export { normaliseText } from './normalise';
+export { checkMatchReply, type MatchRange, type MatchReply, type MatchRequest } from './protocol';
+export { excerptAround } from './excerpt';
+export { searchableScenes } from './scene-order';
+export { isPreviewCurrent, previewOutcome, replacementKey, type PreviewOutcome, type ReplacementPreview } from './preview';
+export { rememberedRange, type RememberedMatch } from './selection';
+export { SEARCH_DELAY_MS, SCENE_TIMEOUT_MS, SearchLimit } from './limits';
+export { SEARCH_TEXTS, type SearchTexts } from './texts';
+export { type SearchWriter } from './use-writer';
+export { type WorkerLike } from './worker-client';
+export { SearchPanelContent } from './search-panel-content';
+export { RevealRemembered } from './reveal-remembered';
+export { forgetMatch, rememberMatch, rememberedMatch } from './remembered';

@@ -1,0 +1,71 @@
+/** The search panel's texts, in both languages under the same keys. */
+
+const fr = {
+  queryLabel: 'Texte à rechercher',
+  queryPlaceholder: 'Rechercher dans l’ouvrage',
+  matchCase: 'Distinguer majuscules et minuscules',
+  hint: 'Saisissez un mot ou un passage pour le retrouver dans les scènes actives.',
+  finding: 'Recherche des passages…',
+  found: 'Passages trouvés',
+  none: 'Aucun passage trouvé.',
+  failed: 'Modifiez la requête pour réessayer.',
+  previousPage: 'Page précédente',
+  nextPage: 'Page suivante',
+  textChanged: 'Texte modifié. Relancez la recherche.',
+  replaceSection: 'Remplacer…',
+  replaceWith: 'Remplacer par',
+  preview: 'Prévisualiser les remplacements',
+  replaceNote: 'Les fiches et la corbeille sont exclues. Le texte précédent est conservé dans l’historique.',
+  preparing: 'Préparation des remplacements…',
+  workChanged: 'L’ouvrage a changé. Prévisualisez de nouveau avant de confirmer.',
+  tooMany: 'Plus de 5 000 occurrences. Précisez la recherche ; aucun remplacement effectué.',
+  replaceFailed: 'Remplacements non effectués. Vérifiez la recherche et l’enregistrement du texte.',
+  inWork: 'remplacements dans l’ouvrage',
+  nothingToChange: 'Aucun changement à effectuer.',
+  delete: 'Supprimer',
+  cancel: 'Annuler',
+  confirm: 'Confirmer les remplacements',
+  saving: 'Enregistrement des remplacements…',
+  saved: 'remplacements enregistrés',
+  notSaved: 'Texte remplacé, mais enregistrement non confirmé. Réessayez l’enregistrement avant de fermer.',
+  label: 'Avant remplacement',
+  results: 'Pages de résultats',
+};
+
+const en: typeof fr = {
+  queryLabel: 'Text to find',
+  queryPlaceholder: 'Search this work',
+  matchCase: 'Match case',
+  hint: 'Enter a word or passage to find it in the active scenes.',
+  finding: 'Finding passages…',
+  found: 'Matching passages',
+  none: 'No passage found.',
+  failed: 'Change the query to retry.',
+  previousPage: 'Previous page',
+  nextPage: 'Next page',
+  textChanged: 'Text changed. Search again.',
+  replaceSection: 'Replace…',
+  replaceWith: 'Replace with',
+  preview: 'Preview replacements',
+  replaceNote: 'Reference cards and trash are excluded. The previous text is kept in the history.',
+  preparing: 'Preparing replacements…',
+  workChanged: 'The work has changed. Preview again before confirming.',
+  tooMany: 'More than 5,000 occurrences. Refine the search; nothing has been replaced.',
+  replaceFailed: 'Nothing replaced. Check the search and that your text is saved.',
+  inWork: 'replacements in the work',
+  nothingToChange: 'No changes to make.',
+  delete: 'Delete',
+  cancel: 'Cancel',
+  confirm: 'Confirm replacements',
+  saving: 'Saving replacements…',
+  saved: 'replacements saved',
+  notSaved: 'Text replaced, but saving is not confirmed. Retry saving before closing.',
+  label: 'Before replacement',
+  results: 'Result pages',
+};
+
+/** The texts of the search panel by interface language. */
+export const SEARCH_TEXTS = { fr, en } as const;
+
+/** One language's texts of the search panel. */
+export type SearchTexts = typeof fr;
