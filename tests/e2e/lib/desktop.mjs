@@ -47,6 +47,28 @@ function run(cmd, args, env) {
   });
 }
 
+/**
+ * Openbox now and then never answers on a loaded machine (seen once in a few hundred
+ * starts): start it again rather than fail the whole suite, and say why when it keeps failing.
+ */
+async function startWindowManager(env) {
+  let errors = '';
+  for (let attempt = 1; attempt <= 3; attempt++) {
+    const wm = spawn('openbox', ['--sm-disable'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+    wm.stderr.on('data', (d) => (errors += d));
+    let exit = null;
+    wm.on('exit', (code, signal) => (exit = `exited with ${code ?? signal}`));
+    try {
+      await until(async () => exit === null && (await run('wmctrl', ['-m'], env)).code === 0, 10000, 'the window manager');
+      return wm;
+    } catch (e) {
+      wm.kill();
+      errors += `attempt ${attempt}: ${exit ?? (e instanceof Error ? e.message : String(e))}\n`;
+    }
+  }
+  throw new Error(`the window manager did not start: ${errors.slice(-2000)}`);
+}
+
 /** An X display with a window manager, and folders of its own for the app. */
 export async function startDesktop() {
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1400x1000x24', '-nolisten', 'tcp'], {
@@ -75,8 +97,7 @@ export async function startDesktop() {
   };
   for (const d of ['data', 'cache', 'config', 'runtime']) mkdirSync(join(home, d), { recursive: true, mode: 0o700 });
   mkdirSync(join(home, 'config', 'openbox'), { recursive: true });
-  const wm = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
-  await until(async () => (await run('wmctrl', ['-m'], env)).code === 0, 10000, 'the window manager');
+  const wm = await startWindowManager(env);
   return {
     display,
     env,
