@@ -1,1 +1,17 @@
-export { exportFileName } from './file-name';
+export { exportFileName, readingCopyFileName } from './file-name';
+export { ExportCode, exportFail, isExportCode } from './codes';
+export type { ExportCodeValue } from './codes';
+export { ExportLimit } from './limits';
+export { ExportFormat } from './formats';
+export type { ExportFormatName } from './formats';
+export type { ExportLanguage, ExportReply, ExportRequest, WordLayout, WorkerFormat } from './types';
+export { buildExport } from './build';
+export { buildDocx, wordLayoutValues } from './docx';
+export type { WordLayoutValues } from './docx';
+export { buildFountain } from './fountain-file';
+export { buildScreenplay, layOutScreenplay, READING_COPY_POLICY, SCREENPLAY_STYLE } from './screenplay';
+export { exportCancelled, readExportReply, runExport } from './run';
+export type { RunExportOptions } from './run';
+export { crc32 } from './crc32';
+export { storedZip } from './zip';
+export type { ZipPart } from './zip';
