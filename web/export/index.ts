@@ -15,3 +15,5 @@ export type { RunExportOptions } from './run';
 export { crc32 } from './crc32';
 export { storedZip } from './zip';
 export type { ZipPart } from './zip';
+export { readReadingCopy } from './reading-copy';
+export type { ReadingCopy } from './reading-copy';
