@@ -12,6 +12,8 @@ function build(request: ExportRequest): Uint8Array {
   if (typeof r !== 'object' || r === null) throw new Error(ExportCode.failed);
   const { manuscript, language, format, layout } = request;
   if (format !== 'docx' && format !== 'fountain' && format !== 'screenplay') throw new Error(ExportCode.failed);
+  const m: unknown = manuscript;
+  if (typeof m !== 'object' || m === null || !Array.isArray((m as Manuscript).chapters)) throw new Error(ExportCode.failed);
   try {
     checkManuscript(manuscript as Manuscript);
   } catch (e) {
