@@ -29,6 +29,7 @@ describe('reading the scene texts', () => {
   test.each([
     ['an unknown title key', 'Title: Le Pont\nGenre: drame\n\nIls passent.', 'MIRL_SCREENPLAY_SYNTAX'],
     ['a title line without key or indent', 'Title: Le Pont\nsuite\n\nIls passent.', 'MIRL_SCREENPLAY_SYNTAX'],
+    ['a title key named like an object member', 'Title: Le Pont\nConstructor: x\n__proto__: y\n\nIls passent.', 'MIRL_SCREENPLAY_SYNTAX'],
     ['an unclosed note', 'Ils passent. [[ note', 'MIRL_SCREENPLAY_SYNTAX'],
     ['an unclosed boneyard', 'Ils /* passent.', 'MIRL_SCREENPLAY_SYNTAX'],
     ['a dual half with no dialogue before', 'Il pleut.\n\nMARIE ^\nOui.', 'MIRL_SCREENPLAY_SYNTAX'],
