@@ -15,6 +15,9 @@ export function clusterCells(cluster: string): number {
 }
 
 let segmenter: Intl.Segmenter | null = null;
+// Walking the segments of one long string slows down with its length in some
+// engines, so text is segmented a window at a time.
+const WINDOW = 1024;
 
 /**
  * Calls `visit` for each grapheme cluster of `text` in order with its start,
@@ -27,8 +30,25 @@ export function forEachCluster(text: string, visit: (start: number, cells: numbe
     return;
   }
   segmenter ??= new Intl.Segmenter(undefined, { granularity: 'grapheme' });
-  for (const { segment, index } of segmenter.segment(text)) {
-    if (visit(index, clusterCells(segment), SPACE.test(segment)) === false) return;
+  let from = 0;
+  let size = WINDOW;
+  while (from < text.length) {
+    const end = Math.min(text.length, from + size);
+    const last = end === text.length;
+    const found: { segment: string; index: number }[] = [];
+    for (const { segment, index } of segmenter.segment(text.slice(from, end))) found.push({ segment, index });
+    // The window's last cluster may go on past it: it is read again at the start of the next.
+    const keep = last ? found.length : found.length - 1;
+    if (keep === 0) {
+      size *= 2;
+      continue;
+    }
+    for (let k = 0; k < keep; k++) {
+      const { segment, index } = found[k];
+      if (visit(from + index, clusterCells(segment), SPACE.test(segment)) === false) return;
+    }
+    from = last ? text.length : from + found[keep].index;
+    size = WINDOW;
   }
 }
 

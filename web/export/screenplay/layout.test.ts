@@ -1,5 +1,6 @@
 import { actionLines, codeOf, layoutRows, manuscriptOf, script } from '../fixtures';
 import { layOutScreenplay } from './build';
+import { removeNotes } from './notes';
 
 const rows = (text: string) => layoutRows(layOutScreenplay(script(text)));
 
@@ -185,4 +186,13 @@ describe('pages', () => {
     expect(row1.type === 'dual' && row1.left[31].plain).toBe('(MORE)');
     expect(row2.type === 'dual' && [row2.left[0].plain, row2.right.length]).toEqual(['JEAN (CONT’D)', 0]);
   });
+});
+
+test.each([
+  ['a [[note]] b /* bone */ c', 'a  b  c'],
+  ['a /* [[ */ b [[ /* ]] c', 'a  b  c'],
+  ['[[x]]\n/*\ny\n*/z', '\nz'],
+  ['a ]] b */ c', 'a ]] b */ c'],
+])('notes and boneyard removed from %j', (text, expected) => {
+  expect(removeNotes(text)).toBe(expected);
 });

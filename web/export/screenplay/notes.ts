@@ -7,18 +7,22 @@ import { exportFail, ExportCode } from '../codes';
  */
 export function removeNotes(text: string): string {
   if (!text.includes('[[') && !text.includes('/*')) return text;
-  let out = '';
+  const pieces: string[] = [];
   let pos = 0;
+  // Where each kind of opening next occurs; looked up again only once passed, so many notes stay linear.
+  let note = text.indexOf('[[');
+  let bone = text.indexOf('/*');
   for (;;) {
-    const note = text.indexOf('[[', pos);
-    const bone = text.indexOf('/*', pos);
+    if (note >= 0 && note < pos) note = text.indexOf('[[', pos);
+    if (bone >= 0 && bone < pos) bone = text.indexOf('/*', pos);
     if (note < 0 && bone < 0) break;
     const isNote = bone < 0 || (note >= 0 && note < bone);
     const at = isNote ? note : bone;
     const end = text.indexOf(isNote ? ']]' : '*/', at + 2);
     if (end < 0) exportFail(ExportCode.syntax);
-    out += text.slice(pos, at);
+    pieces.push(text.slice(pos, at));
     pos = end + 2;
   }
-  return out + text.slice(pos);
+  pieces.push(text.slice(pos));
+  return pieces.join('');
 }

@@ -1,4 +1,5 @@
-import { clusterCells } from './cells';
+import { prng, pick } from '../../testing';
+import { clusterCells, forEachCluster } from './cells';
 import { wrapText } from './wrap';
 
 const pieces = (text: string, width: number) => wrapText(text, width).map((r) => text.slice(r.start, r.end));
@@ -22,6 +23,21 @@ describe('cells', () => {
   ])('%j takes %i cells', (cluster, cells) => {
     expect(clusterCells(cluster)).toBe(cells);
   });
+});
+
+test('long texts are cut into the same clusters as when segmented whole', () => {
+  const random = prng(3);
+  const pieces = ['a', ' ', 'é', 'e\u0301', '🇫', '🇷', '👨‍👩‍👧', '\u200d', '😀', '漢', '\u0301'.repeat(1500), '1\ufe0f\u20e3'];
+  const whole = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+  for (let round = 0; round < 20; round++) {
+    let text = '';
+    while (text.length < 6000) text += pick(random, pieces);
+    const ours: number[] = [];
+    forEachCluster(text, (start) => {
+      ours.push(start);
+    });
+    expect(ours).toEqual([...whole.segment(text)].map((s) => s.index));
+  }
 });
 
 describe('wrapping', () => {
