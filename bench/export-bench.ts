@@ -1,24 +1,20 @@
 // Document export figures: the largest manuscript the model lets out (8,388,608
 // characters) to every format, a 2 M-character novel to Word beside pandoc making
 // a Word file from the same text in Markdown, and a 120-page screenplay to the
-// reading copy. Bundle and run with bench/export.sh.
+// reading copy. Run: bench/export.sh
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import * as Y from '../web/node_modules/yjs/dist/yjs.mjs';
-import { buildExport, type ExportRequest } from '../web/export/index';
+import { buildExport, type ExportRequest } from '../web/export';
 import { longScreenplay, script } from '../web/export/fixtures';
-import { layOutScreenplay } from '../web/export/screenplay/index';
-import { appendDraft, initializeWork, readWorkView, toManuscript, toMarkdown, type ImportDraft } from '../web/model/index';
-import { prng } from '../web/testing/index';
+import { layOutScreenplay } from '../web/export/screenplay';
+import { appendDraft, initializeWork, readWorkView, toManuscript, toMarkdown, type ImportDraft } from '../web/model';
+import { prng } from '../web/testing';
+import { Y } from '../web/testing/yjs';
+import { median } from './lib/stats.mjs';
 
 const RUNS = 5;
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
 
 function time<T>(runs: number, fn: () => T): { ms: number; result: T } {
   const samples: number[] = [];

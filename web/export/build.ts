@@ -1,5 +1,5 @@
 import { checkManuscript, type Manuscript } from '../model';
-import { ExportCode, isExportCode } from './codes';
+import { DocumentExportCode, isExportCode } from './errors';
 import { buildDocx } from './docx';
 import { buildFountain } from './fountain-file';
 import { buildScreenplay } from './screenplay';
@@ -9,22 +9,22 @@ const isLanguage = (v: unknown): v is 'fr' | 'en' => v === 'fr' || v === 'en';
 
 function build(request: ExportRequest): Uint8Array {
   const r: unknown = request;
-  if (typeof r !== 'object' || r === null) throw new Error(ExportCode.failed);
+  if (typeof r !== 'object' || r === null) throw new Error(DocumentExportCode.failed);
   const { manuscript, language, format, layout } = request;
-  if (format !== 'docx' && format !== 'fountain' && format !== 'screenplay') throw new Error(ExportCode.failed);
+  if (format !== 'docx' && format !== 'fountain' && format !== 'screenplay') throw new Error(DocumentExportCode.failed);
   const m: unknown = manuscript;
-  if (typeof m !== 'object' || m === null || !Array.isArray((m as Manuscript).chapters)) throw new Error(ExportCode.failed);
+  if (typeof m !== 'object' || m === null || !Array.isArray((m as Manuscript).chapters)) throw new Error(DocumentExportCode.failed);
   try {
     checkManuscript(manuscript as Manuscript);
   } catch (e) {
     // The check's own codes; anything else means the request was not a manuscript.
     const code = e instanceof Error ? e.message : '';
-    throw new Error(code === ExportCode.invalidSeries || code === ExportCode.limit ? code : ExportCode.failed);
+    throw new Error(code === DocumentExportCode.invalidSeries || code === DocumentExportCode.limit ? code : DocumentExportCode.failed);
   }
   if (format === 'fountain') return buildFountain(manuscript);
-  if (!isLanguage(language)) throw new Error(ExportCode.language);
+  if (!isLanguage(language)) throw new Error(DocumentExportCode.language);
   if (format === 'screenplay') return buildScreenplay(manuscript, language);
-  if (layout !== 'review' && layout !== 'reading') throw new Error(ExportCode.layout);
+  if (layout !== 'review' && layout !== 'reading') throw new Error(DocumentExportCode.layout);
   return buildDocx(manuscript, language, layout);
 }
 
@@ -37,6 +37,6 @@ export function buildExport(request: ExportRequest): ExportReply {
     return { bytes: build(request) };
   } catch (e) {
     const message = e instanceof Error ? e.message : '';
-    return { error: isExportCode(message) ? message : ExportCode.failed };
+    return { error: isExportCode(message) ? message : DocumentExportCode.failed };
   }
 }

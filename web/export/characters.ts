@@ -1,13 +1,13 @@
 /** Characters each written format cannot hold. */
+import { isWellFormed } from '../base';
 
-const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
 // XML 1.0 has no place for these; tab, line feed and carriage return are written apart.
 const WORD_FORBIDDEN = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF]/;
 const SCREENPLAY_FORBIDDEN = /[\u0000-\u0008\u000B\u000C\u000E-\u001F]/;
 
 /** True when `text` has a surrogate without its partner, which UTF-8 cannot encode. */
 export function hasLoneSurrogate(text: string): boolean {
-  return LONE_SURROGATE.test(text);
+  return !isWellFormed(text);
 }
 
 /** True when a Word document can hold every character of `text`. */

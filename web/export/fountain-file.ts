@@ -1,5 +1,5 @@
 import type { Manuscript } from '../model';
-import { exportFail, ExportCode } from './codes';
+import { exportFail, DocumentExportCode } from './errors';
 import { hasLoneSurrogate } from './characters';
 import { ExportLimit } from './limits';
 import { utf8Length, writeUtf8 } from './utf8';
@@ -7,7 +7,7 @@ import { utf8Length, writeUtf8 } from './utf8';
 const BREAKS_IN_TITLE = /[\r\n\u0000]/;
 
 function checkTitle(title: string): void {
-  if (BREAKS_IN_TITLE.test(title) || hasLoneSurrogate(title)) exportFail(ExportCode.characters);
+  if (BREAKS_IN_TITLE.test(title) || hasLoneSurrogate(title)) exportFail(DocumentExportCode.characters);
 }
 
 /**
@@ -24,7 +24,7 @@ export function buildFountain(manuscript: Manuscript): Uint8Array {
     for (const scene of chapter.scenes) {
       checkTitle(scene.title);
       // UTF-8 has no form for a lone surrogate: refuse it rather than write a replacement character.
-      if (scene.text.includes('\u0000') || hasLoneSurrogate(scene.text)) exportFail(ExportCode.characters);
+      if (scene.text.includes('\u0000') || hasLoneSurrogate(scene.text)) exportFail(DocumentExportCode.characters);
       pieces.push(`## ${scene.title}\n\n`, scene.text, '\n\n');
     }
   }
@@ -32,7 +32,7 @@ export function buildFountain(manuscript: Manuscript): Uint8Array {
   pieces[last] = pieces[last].slice(0, -2);
   let size = 0;
   for (const p of pieces) size += utf8Length(p);
-  if (size > ExportLimit.outputBytes) exportFail(ExportCode.limit);
+  if (size > ExportLimit.outputBytes) exportFail(DocumentExportCode.limit);
   const out = new Uint8Array(size);
   let at = 0;
   for (const p of pieces) at += writeUtf8(out, at, p);

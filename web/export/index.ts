@@ -1,6 +1,6 @@
 export { exportFileName, readingCopyFileName } from './file-name';
-export { ExportCode, exportFail, isExportCode } from './codes';
-export type { ExportCodeValue } from './codes';
+export { DocumentExportCode, exportFail, isExportCode } from './errors';
+export type { DocumentExportCodeValue } from './errors';
 export { ExportLimit } from './limits';
 export { ExportFormat } from './formats';
 export type { ExportFormatName } from './formats';

@@ -1,4 +1,4 @@
-import { ExportCode } from './codes';
+import { DocumentExportCode } from './errors';
 
 /** A reading copy accepted for drawing: its style text and a clean copy of its paper. */
 export interface ReadingCopy {
@@ -13,7 +13,7 @@ const MAX_STYLE = 8000;
 const STYLE_REFUSED = /@import|url\(|[<>\\]/i;
 
 const refuse = (): never => {
-  throw new Error(ExportCode.failed);
+  throw new Error(DocumentExportCode.failed);
 };
 
 function rebuild(source: Element, target: Document): HTMLElement {

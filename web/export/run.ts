@@ -1,5 +1,6 @@
+import { isPlainObject } from '../base';
 import type { Manuscript } from '../model';
-import { ExportCode } from './codes';
+import { DocumentExportCode } from './errors';
 import { ExportLimit } from './limits';
 import type { ExportLanguage, ExportRequest, WordLayout, WorkerFormat } from './types';
 
@@ -11,10 +12,10 @@ export interface RunExportOptions {
   timeoutMs?: number;
 }
 
-const PASSED_ON: ReadonlySet<string> = new Set([ExportCode.characters, ExportCode.limit, ExportCode.syntax]);
+const PASSED_ON: ReadonlySet<string> = new Set([DocumentExportCode.characters, DocumentExportCode.limit, DocumentExportCode.syntax]);
 
 function defaultWorker(): Worker {
-  if (typeof __MIRL_EXPORT_WORKER__ !== 'string') throw new Error(ExportCode.failed);
+  if (typeof __MIRL_EXPORT_WORKER__ !== 'string') throw new Error(DocumentExportCode.failed);
   return new Worker(__MIRL_EXPORT_WORKER__, { type: 'module' });
 }
 
@@ -28,12 +29,10 @@ export function exportCancelled(): DOMException {
  * or one of the codes the page shows; anything else is `MIRL_EXPORT_FAILED`.
  */
 export function readExportReply(data: unknown, format: WorkerFormat): Uint8Array {
-  if (typeof data !== 'object' || data === null || Object.getPrototypeOf(data) !== Object.prototype) {
-    throw new Error(ExportCode.failed);
-  }
+  if (!isPlainObject(data)) throw new Error(DocumentExportCode.failed);
   const keys = Object.keys(data);
-  if (keys.length !== 1) throw new Error(ExportCode.failed);
-  const record = data as Record<string, unknown>;
+  if (keys.length !== 1) throw new Error(DocumentExportCode.failed);
+  const record = data;
   if (keys[0] === 'bytes') {
     const bytes = record.bytes;
     const least = format === 'docx' ? 22 : 1;
@@ -41,7 +40,7 @@ export function readExportReply(data: unknown, format: WorkerFormat): Uint8Array
   } else if (keys[0] === 'error' && typeof record.error === 'string' && PASSED_ON.has(record.error)) {
     throw new Error(record.error);
   }
-  throw new Error(ExportCode.failed);
+  throw new Error(DocumentExportCode.failed);
 }
 
 /**
@@ -66,7 +65,7 @@ export function runExport(
     try {
       worker = (options.createWorker ?? defaultWorker)();
     } catch {
-      reject(new Error(ExportCode.failed));
+      reject(new Error(DocumentExportCode.failed));
       return;
     }
     let timer: ReturnType<typeof setTimeout> | undefined;
@@ -84,7 +83,7 @@ export function runExport(
       }
     };
     const failed = () => finish(() => {
-      throw new Error(ExportCode.failed);
+      throw new Error(DocumentExportCode.failed);
     });
     const onAbort = () => finish(() => {
       throw exportCancelled();

@@ -1,5 +1,5 @@
 /** The export panel's and the reading copy's texts, in both languages under the same keys. */
-import { ExportCode } from './codes';
+import { DocumentExportCode } from './errors';
 import type { ExportLanguage } from './types';
 
 const fr = {
@@ -69,8 +69,8 @@ const codeOf = (error: unknown) => (error instanceof Error ? error.message : '')
 export function exportFailureMessage(error: unknown, language: ExportLanguage): string {
   const t = TEXTS[language];
   const code = codeOf(error);
-  if (code === ExportCode.limit) return t.tooLarge;
-  if (code === ExportCode.characters) return t.characters;
+  if (code === DocumentExportCode.limit) return t.tooLarge;
+  if (code === DocumentExportCode.characters) return t.characters;
   return t.failed;
 }
 
@@ -78,9 +78,9 @@ export function exportFailureMessage(error: unknown, language: ExportLanguage): 
 export function readingFailureMessage(error: unknown, language: ExportLanguage): string {
   const t = TEXTS[language];
   const code = codeOf(error);
-  if (code === ExportCode.syntax) return t.screenplaySyntax;
-  if (code === ExportCode.limit) return t.screenplayLimit;
-  if (code === ExportCode.characters) return t.characters;
+  if (code === DocumentExportCode.syntax) return t.screenplaySyntax;
+  if (code === DocumentExportCode.limit) return t.screenplayLimit;
+  if (code === DocumentExportCode.characters) return t.characters;
   return t.failed;
 }
 

@@ -1,8 +1,9 @@
+import type { Language } from '../base';
 import type { Manuscript } from '../model';
-import type { ExportCodeValue } from './codes';
+import type { DocumentExportCodeValue } from './errors';
 
 /** The interface language an export is made for. */
-export type ExportLanguage = 'fr' | 'en';
+export type ExportLanguage = Language;
 
 /** The formats the worker builds; Markdown is made on the page. */
 export type WorkerFormat = 'docx' | 'fountain' | 'screenplay';
@@ -20,4 +21,4 @@ export interface ExportRequest {
 }
 
 /** What an export worker answers: the file, or an error code. */
-export type ExportReply = { bytes: Uint8Array } | { error: ExportCodeValue };
+export type ExportReply = { bytes: Uint8Array } | { error: DocumentExportCodeValue };

@@ -1,5 +1,5 @@
 /** A ZIP archive of stored entries, written in one buffer sized in advance. */
-import { exportFail, ExportCode } from './codes';
+import { exportFail, DocumentExportCode } from './errors';
 import { crc32 } from './crc32';
 import { ExportLimit } from './limits';
 import { utf8Length, writeUtf8 } from './utf8';
@@ -23,7 +23,7 @@ export function storedZip(parts: readonly ZipPart[]): Uint8Array {
   const sizes = parts.map((p) => utf8Length(p.text));
   let total = END_RECORD;
   for (let i = 0; i < parts.length; i++) total += LOCAL_HEADER + CENTRAL_HEADER + 2 * names[i] + sizes[i];
-  if (total > ExportLimit.outputBytes) exportFail(ExportCode.limit);
+  if (total > ExportLimit.outputBytes) exportFail(DocumentExportCode.limit);
 
   const out = new Uint8Array(total);
   const view = new DataView(out.buffer);

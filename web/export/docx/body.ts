@@ -1,5 +1,5 @@
 import type { Manuscript } from '../../model';
-import { exportFail, ExportCode } from '../codes';
+import { exportFail, DocumentExportCode } from '../errors';
 import { wordCanHold } from '../characters';
 import { ExportLimit } from '../limits';
 import { escapeText } from '../xml';
@@ -16,7 +16,7 @@ export class WordBody {
    * line feed weighs one; past 100,000 of either count: `MIRL_EXPORT_LIMIT`.
    */
   add(text: string, style: string | null, firstProperties = ''): void {
-    if (!wordCanHold(text)) exportFail(ExportCode.characters);
+    if (!wordCanHold(text)) exportFail(DocumentExportCode.characters);
     const lines = text.split('\n');
     this.weight += lines.length;
     this.paragraphs += lines.length;
@@ -24,7 +24,7 @@ export class WordBody {
       const pieces = lines[i].split('\t');
       this.weight += pieces.length - 1;
       if (this.weight > ExportLimit.wordParagraphs || this.paragraphs > ExportLimit.wordParagraphs) {
-        exportFail(ExportCode.limit);
+        exportFail(DocumentExportCode.limit);
       }
       this.parts.push(paragraph(pieces, style, i === 0 ? firstProperties : ''));
     }

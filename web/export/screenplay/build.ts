@@ -1,5 +1,5 @@
 import type { Manuscript } from '../../model';
-import { exportFail, ExportCode } from '../codes';
+import { exportFail, DocumentExportCode } from '../errors';
 import { screenplayCanHold } from '../characters';
 import { ExportLimit } from '../limits';
 import type { ExportLanguage } from '../types';
@@ -17,7 +17,7 @@ const TITLE_WIDTH = 59;
 function printTitlePage(page: TitlePage | null, workTitle: string): PrintedTitlePage {
   const main = page?.main ?? [];
   const contact = page?.contact ?? [];
-  if (main.length > ExportLimit.titleMainLines || contact.length > ExportLimit.titleContactLines) exportFail(ExportCode.limit);
+  if (main.length > ExportLimit.titleMainLines || contact.length > ExportLimit.titleContactLines) exportFail(DocumentExportCode.limit);
   // The title page has its own bound: its lines are not the script's.
   const budget = new LineBudget();
   const print = (values: string[], kind: 'title' | 'contact-line') =>
@@ -26,7 +26,7 @@ function printTitlePage(page: TitlePage | null, workTitle: string): PrintedTitle
     main: main.some((v) => v.trim() !== '') ? print(main, 'title') : printStyled(plain(workTitle), TITLE_WIDTH, 'title', budget),
     contact: print(contact, 'contact-line'),
   };
-  if (printed.main.length + printed.contact.length > ExportLimit.titleWrappedLines) exportFail(ExportCode.limit);
+  if (printed.main.length + printed.contact.length > ExportLimit.titleWrappedLines) exportFail(DocumentExportCode.limit);
   return printed;
 }
 
@@ -38,7 +38,7 @@ export interface ScreenplayLayout {
 
 /** Reads and lays out the scene texts of a checked manuscript. */
 export function layOutScreenplay(manuscript: Manuscript): ScreenplayLayout {
-  if (!screenplayCanHold(manuscript.title)) exportFail(ExportCode.characters);
+  if (!screenplayCanHold(manuscript.title)) exportFail(DocumentExportCode.characters);
   const source = readScreenplay(manuscript);
   const budget = new LineBudget();
   const pages = paginate(toUnits(source.items, budget), budget);

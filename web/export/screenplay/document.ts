@@ -1,4 +1,4 @@
-import { exportFail, ExportCode } from '../codes';
+import { exportFail, DocumentExportCode } from '../errors';
 import { ExportLimit } from '../limits';
 import type { ExportLanguage } from '../types';
 import { utf8Length, writeUtf8 } from '../utf8';
@@ -54,7 +54,7 @@ export function screenplayDocument(title: string, language: ExportLanguage, titl
   out.push('</main></body></html>\n');
   let size = 0;
   for (const piece of out) size += utf8Length(piece);
-  if (size > ExportLimit.outputBytes) exportFail(ExportCode.limit);
+  if (size > ExportLimit.outputBytes) exportFail(DocumentExportCode.limit);
   const bytes = new Uint8Array(size);
   let at = 0;
   for (const piece of out) at += writeUtf8(bytes, at, piece);

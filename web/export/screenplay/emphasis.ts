@@ -1,4 +1,4 @@
-import { exportFail, ExportCode } from '../codes';
+import { exportFail, DocumentExportCode } from '../errors';
 import { screenplayCanHold } from '../characters';
 import { ExportLimit } from '../limits';
 import type { EmphasisTag, Span, StyledText } from './styled';
@@ -27,7 +27,7 @@ const isSpace = (c: string | undefined) => c !== undefined && /\s/u.test(c);
  * for controls or lone surrogates, `MIRL_EXPORT_LIMIT` past 32 nested styles.
  */
 export function readEmphasis(source: string): StyledText {
-  if (!screenplayCanHold(source)) exportFail(ExportCode.characters);
+  if (!screenplayCanHold(source)) exportFail(DocumentExportCode.characters);
   // The common case has no marker at all.
   if (!/[*_\\]/.test(source)) return { text: source, spans: [] };
 
@@ -94,6 +94,6 @@ function checkDepth(spans: readonly Span[]): void {
     while (open.length && open[open.length - 1].end <= s.start) depth -= (open.pop() as Span).tags.length;
     open.push(s);
     depth += s.tags.length;
-    if (depth > ExportLimit.styleDepth) exportFail(ExportCode.limit);
+    if (depth > ExportLimit.styleDepth) exportFail(DocumentExportCode.limit);
   }
 }

@@ -1,4 +1,4 @@
-import { exportFail, ExportCode } from '../codes';
+import { exportFail, DocumentExportCode } from '../errors';
 import { ExportLimit } from '../limits';
 import { renderLines } from './render';
 import type { ParagraphKind, Paragraph } from './source';
@@ -27,7 +27,7 @@ export class LineBudget {
   /** Takes `n` lines; `MIRL_EXPORT_LIMIT` past 20,000. */
   take(n: number): void {
     this.used += n;
-    if (this.used > ExportLimit.laidOutLines) exportFail(ExportCode.limit);
+    if (this.used > ExportLimit.laidOutLines) exportFail(DocumentExportCode.limit);
   }
 
   /** Lines taken so far. */

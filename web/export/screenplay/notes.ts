@@ -1,4 +1,4 @@
-import { exportFail, ExportCode } from '../codes';
+import { exportFail, DocumentExportCode } from '../errors';
 
 /**
  * `text` without its notes ("[[" to "]]") and boneyard ("/*" to its closing
@@ -19,7 +19,7 @@ export function removeNotes(text: string): string {
     const isNote = bone < 0 || (note >= 0 && note < bone);
     const at = isNote ? note : bone;
     const end = text.indexOf(isNote ? ']]' : '*/', at + 2);
-    if (end < 0) exportFail(ExportCode.syntax);
+    if (end < 0) exportFail(DocumentExportCode.syntax);
     pieces.push(text.slice(pos, at));
     pos = end + 2;
   }

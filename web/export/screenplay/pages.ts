@@ -1,4 +1,4 @@
-import { exportFail, ExportCode } from '../codes';
+import { exportFail, DocumentExportCode } from '../errors';
 import { ExportLimit } from '../limits';
 import { LineBudget, widthOf, type PrintedLine } from './lines';
 import type { PrintedParagraph, Unit } from './units';
@@ -115,7 +115,7 @@ class Pager {
 
   dialogue(unit: Extract<Unit, { type: 'dialogue' }>): void {
     const sides = unit.sides.map((lines) => ({ lines, cues: cueCount(lines), width: widthOf('character', unit.sides.length > 1) }));
-    for (const s of sides) if (s.cues < 1 || s.cues > ExportLimit.cueLines) exportFail(ExportCode.limit);
+    for (const s of sides) if (s.cues < 1 || s.cues > ExportLimit.cueLines) exportFail(DocumentExportCode.limit);
     const longest = Math.max(...sides.map((s) => s.lines.length));
     if (longest <= PAGE) {
       if (longest > this.free) this.newPage();
@@ -162,7 +162,7 @@ class Pager {
       }
     }
     cut = back(cut);
-    if (cut < cues + 1 || lines[cut - 1].kind === 'parenthetical') exportFail(ExportCode.limit);
+    if (cut < cues + 1 || lines[cut - 1].kind === 'parenthetical') exportFail(DocumentExportCode.limit);
     return cut;
   }
 
@@ -224,9 +224,9 @@ export function paginate(units: Unit[], budget: LineBudget): Page[] {
           let requirement = lines.length;
           if (p < paragraphs.length) {
             requirement += paragraphs[p].kind === 'action' ? actionKeep(actionRun(paragraphs, p).lines.length) : 1;
-            if (requirement > PAGE) exportFail(ExportCode.limit);
+            if (requirement > PAGE) exportFail(DocumentExportCode.limit);
           } else {
-            if (requirement > PAGE) exportFail(ExportCode.limit);
+            if (requirement > PAGE) exportFail(DocumentExportCode.limit);
             let j = u + 1;
             while (j < units.length && units[j].type === 'blank' && j - u <= 3) j++;
             const next = units[j];

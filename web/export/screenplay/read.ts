@@ -1,6 +1,6 @@
-import { classifyBlock } from '../../editor/fountain';
+import { classifyBlock } from '../../base';
 import type { Manuscript } from '../../model';
-import { exportFail, ExportCode } from '../codes';
+import { exportFail, DocumentExportCode } from '../errors';
 import { ExportLimit } from '../limits';
 import { readEmphasis } from './emphasis';
 import { removeNotes } from './notes';
@@ -36,7 +36,7 @@ function paragraphsOf(lines: readonly string[]): BlockLine[] {
         text = t.replace(FORCED_HEADING, '');
         const m = SCENE_NUMBER.exec(text);
         if (m) {
-          if (m[1].length > ExportLimit.sceneNumber) exportFail(ExportCode.limit);
+          if (m[1].length > ExportLimit.sceneNumber) exportFail(DocumentExportCode.limit);
           number = m[1];
           text = text.slice(0, m.index).trim();
         }
@@ -76,11 +76,11 @@ export function readScreenplay(manuscript: Manuscript): ScreenplaySource {
   const items: Item[] = [];
   for (const chapter of manuscript.chapters) {
     for (const scene of chapter.scenes) {
-      if (scene.text.includes('\u0000')) exportFail(ExportCode.characters);
+      if (scene.text.includes('\u0000')) exportFail(DocumentExportCode.characters);
       const text = removeNotes(scene.text.replace(/\r\n?/g, '\n'));
       let lines = text.split('\n');
       lineCount += lines.length;
-      if (lineCount > ExportLimit.sourceLines) exportFail(ExportCode.limit);
+      if (lineCount > ExportLimit.sourceLines) exportFail(DocumentExportCode.limit);
       if (!written && opensTitlePage(lines[0])) {
         const { page, consumed } = readTitlePage(lines);
         titlePage = page;
@@ -115,6 +115,6 @@ function readBlock(lines: readonly string[], items: Item[]): void {
   }
   while (items.length && items[items.length - 1].type === 'blank') items.pop();
   const before = items[items.length - 1];
-  if (!before || before.type !== 'block' || !before.dialogue) exportFail(ExportCode.syntax);
+  if (!before || before.type !== 'block' || !before.dialogue) exportFail(DocumentExportCode.syntax);
   items[items.length - 1] = { type: 'dual', left: before.lines, right: paragraphs };
 }

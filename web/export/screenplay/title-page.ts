@@ -1,4 +1,4 @@
-import { exportFail, ExportCode } from '../codes';
+import { exportFail, DocumentExportCode } from '../errors';
 import type { TitlePage } from './source';
 
 const OPENING = /^(?:title|credit|author|authors|source|contact|draft date):/i;
@@ -37,7 +37,7 @@ export function readTitlePage(lines: readonly string[]): { page: TitlePage; cons
     } else {
       const m = KEY_LINE.exec(line);
       const found = m ? BLOCK_OF.get(m[1].trim().toLowerCase()) : undefined;
-      if (!m || !found) exportFail(ExportCode.syntax);
+      if (!m || !found) exportFail(DocumentExportCode.syntax);
       block = found;
       value = m[2].trim();
     }

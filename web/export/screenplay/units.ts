@@ -1,4 +1,4 @@
-import { exportFail, ExportCode } from '../codes';
+import { exportFail, DocumentExportCode } from '../errors';
 import { LineBudget, printParagraph, type PrintedLine } from './lines';
 import { PAGE_BREAK, type BlockLine, type Item, type Paragraph, type ParagraphKind } from './source';
 
@@ -39,7 +39,7 @@ export function toUnits(items: readonly Item[], budget: LineBudget): Unit[] {
       continue;
     }
     if (item.type === 'dual') {
-      if (!item.left.every(isDialogueLine) || !item.right.every(isDialogueLine)) exportFail(ExportCode.syntax);
+      if (!item.left.every(isDialogueLine) || !item.right.every(isDialogueLine)) exportFail(DocumentExportCode.syntax);
       const sides = [item.left, item.right].map((side) =>
         printAll(side as Paragraph[], true, budget).flatMap((p) => p.lines),
       );

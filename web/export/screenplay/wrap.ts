@@ -1,4 +1,4 @@
-import { exportFail, ExportCode } from '../codes';
+import { exportFail, DocumentExportCode } from '../errors';
 import { ExportLimit } from '../limits';
 import { forEachCluster } from './cells';
 
@@ -35,7 +35,7 @@ export function wrapText(text: string, width: number, maxLines = Number.POSITIVE
       for (let j = 0; j < cut; j++) lineCells += cells[j];
       const end = cut < starts.length ? starts[cut] : start;
       lines.push({ start: starts[0], end, cells: lineCells });
-      if (lines.length > maxLines) exportFail(ExportCode.limit);
+      if (lines.length > maxLines) exportFail(DocumentExportCode.limit);
       starts = starts.slice(cut);
       cells = cells.slice(cut);
       spaces = spaces.slice(cut);
@@ -47,6 +47,6 @@ export function wrapText(text: string, width: number, maxLines = Number.POSITIVE
     used += w;
   });
   lines.push({ start: starts.length ? starts[0] : text.length, end: text.length, cells: used });
-  if (lines.length > maxLines) exportFail(ExportCode.limit);
+  if (lines.length > maxLines) exportFail(DocumentExportCode.limit);
   return lines;
 }

@@ -1,5 +1,5 @@
-/** Error codes of document export; the page tells the first three apart. */
-export const ExportCode = {
+/** Error codes of document export; the page tells the first three apart, the others end as a failure. */
+export const DocumentExportCode = {
   limit: 'MIRL_EXPORT_LIMIT',
   characters: 'MIRL_EXPORT_CHARACTERS',
   syntax: 'MIRL_SCREENPLAY_SYNTAX',
@@ -10,16 +10,16 @@ export const ExportCode = {
 } as const;
 
 /** One of the export error codes. */
-export type ExportCodeValue = (typeof ExportCode)[keyof typeof ExportCode];
+export type DocumentExportCodeValue = (typeof DocumentExportCode)[keyof typeof DocumentExportCode];
 
-const CODES: ReadonlySet<string> = new Set(Object.values(ExportCode));
+const CODES: ReadonlySet<string> = new Set(Object.values(DocumentExportCode));
 
 /** True when `value` is one of the export error codes. */
-export function isExportCode(value: unknown): value is ExportCodeValue {
+export function isExportCode(value: unknown): value is DocumentExportCodeValue {
   return typeof value === 'string' && CODES.has(value);
 }
 
 /** Throws the export error whose message is `code`. */
-export function exportFail(code: ExportCodeValue): never {
+export function exportFail(code: DocumentExportCodeValue): never {
   throw new Error(code);
 }
