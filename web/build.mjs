@@ -58,7 +58,7 @@ const workerFile = (name) =>
 
 const main = await esbuild.build({
   ...common,
-  entryPoints: { chunk: 'shell/main.ts', 'chunk-export': 'export/index.ts', 'chunk-import': 'import/index.ts' },
+  entryPoints: { chunk: 'shell/main.ts', 'chunk-import': 'import/index.ts' },
   entryNames: '[name]-[hash]',
   chunkNames: 'chunk-[hash]',
   splitting: true,

@@ -1,7 +1,9 @@
 /** CRC-32 with the ZIP polynomial (reflected 0xEDB88320). */
 
 // Slicing by eight: the checksum of a 30 MB document costs a few milliseconds.
-const TABLES = (() => {
+// Built on first use, so the page that never packs a file never builds it.
+let tables: Uint32Array | null = null;
+function makeTables(): Uint32Array {
   const t = new Uint32Array(8 * 256);
   for (let n = 0; n < 256; n++) {
     let c = n;
@@ -16,11 +18,11 @@ const TABLES = (() => {
     }
   }
   return t;
-})();
+}
 
 /** The CRC-32 of `bytes`. */
 export function crc32(bytes: Uint8Array): number {
-  const t = TABLES;
+  const t = (tables ??= makeTables());
   let c = 0xffffffff;
   let i = 0;
   const n = bytes.length;

@@ -1,31 +1,23 @@
 import { render } from 'preact';
-import { act } from 'preact/test-utils';
 import { EXAMPLE_TEXT } from '../library/examples/screenplay-text';
 import type { Manuscript } from '../model';
 import { buildExport } from './build';
-import { ExportPanel } from './export-panel';
+import type { PanelContext } from '../shell';
+import { byText, mountWorkspace, step, testSlots } from '../shell/testing';
+import { deferred, type Deferred } from '../testing';
+import { writerWith } from '../writer/testing';
+import { ExportPanel, ExportPanelView } from './export-panel';
 import { script } from './fixtures';
 import type { ExportServices, ExportSource } from './services';
 import type { ExportLanguage } from './types';
 
-const step = (f: () => unknown) =>
-  act(async () => {
-    await f();
-  });
-
-/** A promise the test settles by hand, to look at the panel while it waits. */
-function deferred<T>() {
-  let resolve!: (v: T) => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<T>((a, b) => ((resolve = a), (reject = b)));
-  return { promise, resolve, reject };
-}
+// Fake answers are held back by hand, to look at the panel while it waits.
 
 function setUp(language: ExportLanguage = 'fr', text = EXAMPLE_TEXT) {
   const manuscript: Manuscript = script(text, 'Le «Pont»: 1/2');
   const source: ExportSource = { title: () => manuscript.title, manuscript: () => manuscript, markdown: () => '# Le Pont' };
-  const runs: { format: string; layout?: string; signal?: AbortSignal; reply: ReturnType<typeof deferred<Uint8Array>> }[] = [];
-  const saves: { data: unknown; mediaType: string; name: string; signal?: AbortSignal; reply: ReturnType<typeof deferred<boolean>> }[] = [];
+  const runs: { format: string; layout?: string; signal?: AbortSignal; reply: Deferred<Uint8Array> }[] = [];
+  const saves: { data: unknown; mediaType: string; name: string; signal?: AbortSignal; reply: Deferred<boolean> }[] = [];
   const services: ExportServices = {
     run: (_m, _l, signal, format, layout) => {
       const reply = deferred<Uint8Array>();
@@ -40,7 +32,7 @@ function setUp(language: ExportLanguage = 'fr', text = EXAMPLE_TEXT) {
   };
   const host = document.createElement('div');
   document.body.append(host);
-  render(<ExportPanel source={source} language={language} services={services} />, host);
+  render(<ExportPanelView source={source} language={language} services={services} />, host);
   return { host, runs, saves, manuscript };
 }
 
@@ -202,5 +194,57 @@ describe('the reading copy', () => {
     await step(() => runs[0].reply.resolve(new TextEncoder().encode('<main class="screenplay-paper"><img src=x></main><style></style>')));
     expect(host.querySelector('section.reading-copy-section')).toBeNull();
     expect(statusText(host)).toEqual(['Export non créé. Le manuscrit reste disponible ; réessayez ou utilisez Markdown.']);
+  });
+});
+
+describe('in the workspace', () => {
+  async function open() {
+    const writer = await writerWith([['Chapitre I', ['Ouverture']]]);
+    const services = { runs: [] as { manuscript: Manuscript; format: string }[], saves: [] as string[] };
+    const copy = buildExport({ manuscript: script('Il pleut.'), language: 'fr', format: 'screenplay' });
+    const slots = {
+      ...testSlots,
+      panels: {
+        ...testSlots.panels,
+        export: (ctx: PanelContext) => (
+          <ExportPanel
+            ctx={ctx}
+            services={{
+              run: async (manuscript, _l, _s, format) => {
+                services.runs.push({ manuscript, format });
+                return 'bytes' in copy ? copy.bytes : new Uint8Array();
+              },
+              save: async (_d, _t, name) => {
+                services.saves.push(name);
+                return true;
+              },
+            }}
+          />
+        ),
+      },
+    };
+    const host = mountWorkspace(writer, 'plan', 'fr', slots);
+    await step(() => byText(host, '.plan-tools button', 'Exporter le texte…').click());
+    return { writer, host, services };
+  }
+
+  test('the plan opens the panel, whose exports read the open work', async () => {
+    const { writer, host, services } = await open();
+    const panel = host.querySelector('#work-panel.panel-export')!;
+    expect(panel.querySelector('.panel-section-title')!.textContent).toBe('Exporter le texte');
+    await step(() => byText(panel, 'button', 'Word (.docx)').click());
+    expect(services.runs).toEqual([{ manuscript: writer.manuscript(), format: 'docx' }]);
+    expect(services.saves).toEqual(['Œuvre.docx']);
+  });
+
+  test('Escape closes the open reading copy first, then the panel', async () => {
+    const { host } = await open();
+    await step(() => byText(host, 'button', 'Lire le scénario').click());
+    expect(host.querySelector('.reading-copy-section')).not.toBeNull();
+    await step(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true })));
+    expect(host.querySelector('.reading-copy-section')).toBeNull();
+    expect(host.querySelector('#work-panel.panel-export')).not.toBeNull();
+    await step(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true })));
+    expect(host.querySelector('#work-panel')!.hasAttribute('hidden')).toBe(true);
   });
 });

@@ -1,4 +1,5 @@
-import { useEffect, useId, useRef, useState } from 'preact/hooks';
+import { useEffect, useId, useMemo, useRef, useState } from 'preact/hooks';
+import type { PanelContext } from '../shell';
 import { exportFileName } from './file-name';
 import { ExportFormat } from './formats';
 import { ReadingCopySection } from './reading-copy-section';
@@ -10,11 +11,24 @@ type Status = { kind: 'idle' } | { kind: 'preparing' } | { kind: 'ready' } | { k
 type Format = 'markdown' | 'docx' | 'fountain';
 
 /**
+ * The content of the `export` panel for the open work: each export reads the
+ * work as it is when its button is pressed.
+ */
+export function ExportPanel(props: { ctx: PanelContext; services?: ExportServices }) {
+  const writer = props.ctx.writer;
+  const source = useMemo<ExportSource>(
+    () => ({ title: () => writer.work.title, manuscript: () => writer.manuscript(), markdown: () => writer.export() }),
+    [writer],
+  );
+  return <ExportPanelView source={source} language={props.ctx.prefs.language} services={props.services} />;
+}
+
+/**
  * The export panel: the file formats with their warning, the two Word
  * layouts, and the screenplay reading copy. One export at a time; leaving
  * the panel (or the work) cancels the one under way.
  */
-export function ExportPanel(props: { source: ExportSource; language: ExportLanguage; services?: ExportServices }) {
+export function ExportPanelView(props: { source: ExportSource; language: ExportLanguage; services?: ExportServices }) {
   const { source, language } = props;
   const services = props.services ?? defaultExportServices;
   const t = exportTexts(language);

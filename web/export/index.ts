@@ -17,7 +17,7 @@ export { storedZip } from './zip';
 export type { ZipPart } from './zip';
 export { readReadingCopy } from './reading-copy';
 export type { ReadingCopy } from './reading-copy';
-export { ExportPanel } from './export-panel';
+export { ExportPanel, ExportPanelView } from './export-panel';
 export { ReadingCopySection } from './reading-copy-section';
 export { CopyFrame } from './copy-frame';
 export { defaultExportServices } from './services';

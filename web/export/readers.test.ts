@@ -1,12 +1,13 @@
 // Real readers open what we write: LibreOffice and pandoc read the Word file,
 // fountain-js the Fountain file, and Chromium prints the reading copy.
-import { execFile, execFileSync } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { Fountain } from 'fountain-js';
+import { chromiumArgs, chromiumPath } from '../../tests/e2e/lib/chromium.mjs';
 import { EXAMPLE_TEXT } from '../library/examples/screenplay-text';
 import type { Manuscript } from '../model';
 import { prng } from '../testing';
@@ -136,21 +137,9 @@ describe('Fountain files', () => {
 
 describe('the reading copy in print', () => {
   const { chromium } = createRequire(import.meta.url)('playwright-core') as typeof import('playwright-core');
-  const executablePath = (() => {
-    for (const name of ['chromium', 'chromium-browser']) {
-      try {
-        return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
-      } catch {
-        /* the next name */
-      }
-    }
-    return '/usr/bin/chromium';
-  })();
 
   test('Chromium prints as many Letter pages as we laid out', async () => {
-    const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-    if (process.getuid?.() === 0) args.push('--no-sandbox');
-    const browser = await chromium.launch({ executablePath, headless: true, args });
+    const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: chromiumArgs({ loopbackOnly: true }) });
     try {
       const page = await browser.newPage();
       for (const text of [EXAMPLE_TEXT, longScreenplay(30, prng(7))]) {

@@ -20,7 +20,7 @@ export function utf8Length(text: string): number {
   return bytes;
 }
 
-const encoder = new TextEncoder();
+const encoder = /* @__PURE__ */ new TextEncoder();
 
 /** Writes `text` as UTF-8 at `offset`; answers the bytes written. */
 export function writeUtf8(target: Uint8Array, offset: number, text: string): number {
