@@ -5,7 +5,7 @@ import type { ReadingCopy } from './reading-copy';
  * Draws an accepted reading copy with its own style sheet, in a shadow root
  * so that its rules and the page's never meet.
  */
-export function CopyFrame(props: { copy: ReadingCopy; label: string }) {
+export function CopyFrame(props: { copy: ReadingCopy }) {
   const host = useRef<HTMLDivElement>(null);
   useEffect(() => {
     const el = host.current;
@@ -15,5 +15,5 @@ export function CopyFrame(props: { copy: ReadingCopy; label: string }) {
     style.textContent = props.copy.style;
     root.replaceChildren(style, props.copy.paper.cloneNode(true));
   }, [props.copy]);
-  return <div class="reading-copy-paper" ref={host} role="document" aria-label={props.label} tabIndex={0} />;
+  return <div class="reading-copy-paper" ref={host} />;
 }

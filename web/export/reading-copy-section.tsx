@@ -30,7 +30,7 @@ export function ReadingCopySection(props: {
   const [state, setState] = useState<State>({ kind: 'closed' });
   const [message, setMessage] = useState('');
   const button = useRef<HTMLButtonElement>(null);
-  const close = useRef<HTMLButtonElement>(null);
+  const area = useRef<HTMLDivElement>(null);
   const running = useRef<AbortController | null>(null);
 
   useEffect(() => () => running.current?.abort(), []);
@@ -88,7 +88,8 @@ export function ReadingCopySection(props: {
   // Escape closes the copy, not the panel: the open section counts as an inline action.
   useEffect(() => {
     if (!isOpen) return;
-    close.current?.focus();
+    // The copy takes the focus, so the keys scroll it at once.
+    area.current?.focus();
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== 'Escape' || e.defaultPrevented) return;
       e.preventDefault();
@@ -122,12 +123,12 @@ export function ReadingCopySection(props: {
             <button type="button" disabled={state.saving} aria-busy={state.saving} onClick={() => void savePrintable()}>
               {t.printable}
             </button>
-            <button type="button" ref={close} onClick={closeCopy}>
+            <button type="button" onClick={closeCopy}>
               {t.close}
             </button>
           </div>
-          <div class="reading-copy-scroll">
-            <CopyFrame copy={state.copy} label={t.readScreenplay} />
+          <div class="reading-copy-scroll" ref={area} tabIndex={0} role="document" aria-label={t.readScreenplay}>
+            <CopyFrame copy={state.copy} />
           </div>
         </section>
       )}
