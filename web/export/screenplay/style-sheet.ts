@@ -3,7 +3,7 @@ const P = '.screenplay-paper';
 
 /** The style sheet text; every rule applies inside the paper only. */
 export const SCREENPLAY_STYLE = /* @__PURE__ */ [
-  `${P}{background:#fff;color:#111;font-family:"Courier New",monospace;font-size:12pt;line-height:1;max-width:8.5in;margin:0 auto;overflow-wrap:anywhere;word-break:break-all}`,
+  `${P}{background:#fff;color:#111;font-family:"Courier New",monospace;font-size:12pt;line-height:1;max-width:8.5in;margin:0 auto;overflow-wrap:anywhere}`,
   `${P} p{margin:0;white-space:pre-wrap;min-height:1em}`,
   `${P} .title-page,${P} .script-page{position:relative;box-sizing:border-box;height:11in;padding:1in 1in 1in 1.5in;break-after:page;page-break-after:always}`,
   `${P} .script-page{border-top:1px solid #ddd}`,
