@@ -47,6 +47,7 @@ const workers = await esbuild.build({
     'chunk-search': 'workers/search.ts',
     'chunk-difference': 'workers/difference.ts',
     'chunk-import-worker': 'workers/import.ts',
+    'chunk-export-worker': 'workers/export.ts',
   },
   entryNames: '[name]-[hash]',
   outdir: out,
@@ -57,7 +58,7 @@ const workerFile = (name) =>
 
 const main = await esbuild.build({
   ...common,
-  entryPoints: { chunk: 'shell/main.ts', 'chunk-export': 'export/chunk.ts', 'chunk-import': 'import/index.ts' },
+  entryPoints: { chunk: 'shell/main.ts', 'chunk-import': 'import/index.ts' },
   entryNames: '[name]-[hash]',
   chunkNames: 'chunk-[hash]',
   splitting: true,
@@ -66,6 +67,7 @@ const main = await esbuild.build({
     __MIRL_SEARCH_WORKER__: JSON.stringify(workerFile('chunk-search')),
     __MIRL_DIFFERENCE_WORKER__: JSON.stringify(workerFile('chunk-difference')),
     __MIRL_IMPORT_WORKER__: JSON.stringify(workerFile('chunk-import-worker')),
+    __MIRL_EXPORT_WORKER__: JSON.stringify(workerFile('chunk-export-worker')),
   },
 });
 notePackages(main.metafile);

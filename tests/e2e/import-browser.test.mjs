@@ -90,7 +90,8 @@ describe('browser edition manuscript import', () => {
     await screenshot(page, 'browser-import-dialog-en-dark');
     await page.keyboard.press('Escape');
     await dialog.waitFor({ state: 'detached', ...WAIT });
-    assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'Add text…');
+    // The control gives the focus back on the next frame, once the dialog is gone.
+    await page.waitForFunction(() => document.activeElement?.textContent === 'Add text…', null, WAIT);
     await page.click('.rail-settings');
     await page.click('.setting-group button:has-text("Light")');
     await page.click('.setting-group button:has-text("Français")');

@@ -7,3 +7,4 @@ export { isRecordId, isUuid, isUuidV4, newUuid } from './ids';
 export { isHighSurrogate, isWellFormed } from './text';
 export { hasOnlyKeys, isHex64, isPlainObject, isTime } from './checks';
 export { useChanges, type ChangeSource } from './use-changes';
+export { classifyBlock, classifyText, type FountainKind } from './fountain';

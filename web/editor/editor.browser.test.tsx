@@ -7,9 +7,11 @@ import * as Y from 'yjs';
 import { ManuscriptEditor, type ManuscriptEditorProps } from './editor';
 import { liveCount, revealRange } from './commands';
 
-// A Writer-like undo manager: tracks untagged changes and the binding's own.
+// A Writer-like undo manager: tracks untagged changes and the binding's own. Its steps end only
+// where a test calls stopCapturing: on a loaded machine typed keys can come more than the Writer's
+// 500 ms apart and would split a word into two steps.
 function writerUndo(text: Y.Text) {
-  return new Y.UndoManager(text, { captureTimeout: 500, trackedOrigins: new Set([null]) });
+  return new Y.UndoManager(text, { captureTimeout: 60_000, trackedOrigins: new Set([null]) });
 }
 
 describe('ManuscriptEditor', () => {

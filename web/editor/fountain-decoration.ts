@@ -1,7 +1,8 @@
 /** Line classes of the screenplay presentation, kept up to date block by block. */
 import { StateField, type Extension, type Range, type Text, type Transaction } from '@codemirror/state';
 import { Decoration, EditorView, type DecorationSet } from '@codemirror/view';
-import { classifyBlock, fountainLineClass, type FountainKind } from './fountain';
+import { classifyBlock, type FountainKind } from '../base';
+import { fountainLineClass } from './fountain';
 
 const lineDecorations = new Map<FountainKind, Decoration>();
 function lineDecoration(kind: FountainKind): Decoration | null {

@@ -1,5 +1,6 @@
 export { editorTexts, type EditorTexts } from './texts';
-export { classifyBlock, classifyText, fountainLineClass, type FountainKind } from './fountain';
+export { classifyBlock, classifyText, type FountainKind } from '../base';
+export { fountainLineClass } from './fountain';
 export { classifyDocument, fountainDecoration, fountainField } from './fountain-decoration';
 export { focusDecoration, focusDecorations } from './focus-decoration';
 export { runningWordCount, wordsAround } from './word-count';

@@ -1,4 +1,5 @@
 /** The file name of an export, built from the work's title. */
+import { cutUnits } from '../model';
 
 const WHITE = /[\s\u0085]/u;
 const FORBIDDEN = /[<>:/\\|?*"\u0000-\u001f\u007f-\u009f]/gu;
@@ -25,4 +26,16 @@ export function exportFileName(title: string, extension: string): string {
   }
   kept = trimEnd(kept);
   return `${kept || 'manuscrit'}.${extension}`;
+}
+
+const READING_COPY_FORBIDDEN = /[<>:/\\|?*"\u0000-\u001f]/gu;
+
+/**
+ * The printable reading copy's file name: the title with the characters file
+ * systems refuse replaced, cut to 100 units, then the export name rule.
+ */
+export function readingCopyFileName(title: string): string {
+  let base = cutUnits(title.replace(READING_COPY_FORBIDDEN, '_'), 100).replace(/[. ]+$/u, '');
+  if (base === '') base = 'scenario';
+  return exportFileName(base, 'html');
 }

@@ -4,6 +4,7 @@
  */
 import { ComparisonView } from '../compare';
 import { FullscreenButton, LocationBar, ManuscriptEditor, ManuscriptPage, SessionCounter, SessionPanel, UndoRedo } from '../editor';
+import { ExportPanel } from '../export';
 import { HistoryPanel } from '../history';
 import { ImportPanel } from '../import';
 import { AllScenesTrashed, PlanPanel, StructureKindGroup, TextLanguageGroup, TrashPanel } from '../plan';
@@ -57,6 +58,7 @@ export const PANEL_CONTENT: PanelTable = {
   ),
   trash: (ctx) => <TrashPanel ctx={ctx} />,
   import: (ctx) => <ImportPanel ctx={ctx} />,
+  export: (ctx) => <ExportPanel ctx={ctx} />,
   details: (ctx) => (
     <>
       <StructureKindGroup ctx={ctx} />

@@ -1,2 +1,0 @@
-/** Document export, loaded on demand. */
-export const exportFormats = ['md', 'docx', 'fountain', 'html'] as const;
