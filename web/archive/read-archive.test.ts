@@ -132,6 +132,12 @@ describe('readArchive', () => {
       const u = rawUpdate((d) => { initializeWork(d, 'T', 'C', 'S'); (workMap(d).get(WorkKey.chapters) as Y.Array<unknown>).push(Array.from({ length: 2000 }, (_, i) => `Chapitre ${i}`)); });
       return v2({ ...metaOf(data), versions: [] }, [[1, u.length]], [u]);
     }, code, 'MIRL_WORK_CAPACITY'],
+    ['metadata nested a million arrays deep', () => v2('['.repeat(1_000_000) + ']'.repeat(1_000_000)), code, 'MIRL_INVALID_ARCHIVE'],
+    ['an update holding a value nested a million arrays deep', () => {
+      // A map value [[…'z'…]]: lib0 writes each level as 0x75 0x01 and decodes it by recursion.
+      const u = concat(Buffer.from('0101809ab1da0b00280104776f726b046465657001', 'hex'), new Uint8Array(2_000_000).map((_, i) => (i % 2 ? 0x01 : 0x75)), Buffer.from('77017a00', 'hex'));
+      return v2({ ...metaOf(data), versions: [] }, [...indexOf(data), [99, u.length]].map(([h, l], i, all) => [i === all.length - 1 ? 99 : h, l]), [...bytesOf(data), u]);
+    }, code, 'MIRL_INVALID_ARCHIVE'],
     ['format 1 with no updates listed', () => sealed(PK1, key, v1Plaintext(v1meta({ updates: [], versions: [] }), [])), code, 'MIRL_INVALID_ARCHIVE'],
     ['format 1 with an entry of three keys', () => sealed(PK1, key, v1Plaintext(v1meta({ updates: v1meta().updates.map((u) => ({ ...u, at: 0 })) }), bytesOf(data))), code, 'MIRL_INVALID_ARCHIVE'],
     ['format 1 whose entries stop short', () => sealed(PK1, key, v1Plaintext(v1meta(), [...bytesOf(data), new Uint8Array(3)])), code, 'MIRL_INVALID_ARCHIVE'],
