@@ -24,7 +24,7 @@ const PK2 = 'MIRLPK2\n';
 const PK1 = 'MIRLPK1\n';
 const sha = (b: Uint8Array) => createHash('sha256').update(b).digest('hex');
 
-const v2 = (meta: unknown = metaOf(data), index = indexOf(data), bytes = bytesOf(data), count?: number) =>
+const v2 = (meta: unknown = metaOf(data), index: (readonly [number | bigint, number])[] = indexOf(data), bytes = bytesOf(data), count?: number) =>
   sealed(PK2, key, v2Plaintext(meta, index, bytes, count));
 const v1meta = (extra: Record<string, unknown> = {}) => ({
   version: 1,

@@ -1,0 +1,68 @@
+import { useState } from 'preact/hooks';
+import { WORK_ARCHIVE_FILE_NAME } from '../format';
+import type { WrittenArchive } from '../write-archive';
+import { SealedCopy } from './sealed-copy';
+import { COPY_TEXTS, type Language } from './texts';
+import type { CopyLibrary, SaveCopy } from './types';
+import { useTask } from './use-task';
+import { copyFailureText, isAbort } from './wording';
+
+/** Props of {@link KeepCopySection}. */
+export interface KeepCopyProps {
+  readonly language: Language;
+  readonly library: Pick<CopyLibrary, 'exportArchive'>;
+  readonly save: SaveCopy;
+}
+
+type State = { readonly phase: 'idle'; readonly failure?: string } | { readonly phase: 'preparing' } | { readonly phase: 'ready'; readonly copy: WrittenArchive; readonly failure?: string };
+
+/** "Keep a copy": prepares an archive of the open work, shows its code, saves "manuscrit.mirl". */
+export function KeepCopySection({ language, library, save }: KeepCopyProps) {
+  const t = COPY_TEXTS[language];
+  const [state, setState] = useState<State>({ phase: 'idle' });
+  const task = useTask();
+
+  const prepare = () => {
+    const started = task.start(
+      (signal) => library.exportArchive(signal),
+      (copy) => setState({ phase: 'ready', copy }),
+      (error) => setState(isAbort(error) ? { phase: 'idle' } : { phase: 'idle', failure: copyFailureText(error, language, 'write') }),
+    );
+    if (started) setState({ phase: 'preparing' });
+  };
+  const saveCopy = async (copy: WrittenArchive) => {
+    try {
+      await save(copy.bytes, WORK_ARCHIVE_FILE_NAME);
+      setState({ phase: 'ready', copy });
+    } catch (error) {
+      setState({ phase: 'ready', copy, failure: copyFailureText(error, language, 'write') });
+    }
+  };
+
+  return (
+    <section class="copy-section keep-copy" aria-labelledby="keep-copy-title">
+      <h3 id="keep-copy-title">{t.keepTitle}</h3>
+      <p class="copy-intro">{t.keepIntro}</p>
+      {state.phase === 'preparing' ? (
+        <div class="copy-progress">
+          <p class="copy-status" role="status" aria-busy="true">
+            {t.preparingWork}
+          </p>
+          <button type="button" class="copy-cancel" onClick={() => task.abort()}>
+            {t.cancel}
+          </button>
+        </div>
+      ) : (
+        <button type="button" class="copy-prepare" onClick={prepare}>
+          {t.prepare}
+        </button>
+      )}
+      {state.phase === 'ready' && <SealedCopy key={state.copy.code} code={state.copy.code} language={language} onSave={() => saveCopy(state.copy)} />}
+      {state.phase !== 'preparing' && state.failure && (
+        <p class="copy-error" role="alert">
+          {state.failure}
+        </p>
+      )}
+    </section>
+  );
+}
