@@ -127,6 +127,7 @@ describe('readWorkshop', () => {
     ['two byte-identical archives', () => file(manifest([entry(0), entry(1, { code: inner[0].code, length: archives[0].length })]), [archives[0], archives[0]]), code, 'MIRL_INVALID_WORKSHOP_ARCHIVE'],
     ['a work magic', async () => (await sealed('MIRLPK2\n', key, workshopPlaintext(manifest(), archives.slice(0, 2)))), code, 'MIRL_INVALID_WORKSHOP_ARCHIVE'],
     ['39 bytes', async () => (await file()).slice(0, 39), code, 'MIRL_INVALID_WORKSHOP_ARCHIVE'],
+    ['134,217,729 bytes', async () => { const f = new Uint8Array(134_217_729); f.set(await file()); return f; }, code, 'MIRL_INVALID_WORKSHOP_ARCHIVE'],
     ['a work recovery code', () => file(), 'MIRLR1.' + code.slice(7), 'MIRL_INVALID_WORKSHOP_CODE'],
     ['another workshop code', () => file(), keyAndCode('MIRLW1.').code, 'OperationError'],
     ['an altered last byte', async () => { const f = await file(); f[f.length - 1] ^= 0x80; return f; }, code, 'OperationError'],
