@@ -1,6 +1,7 @@
 import { useState } from 'preact/hooks';
 import { WORK_ARCHIVE_FILE_NAME } from '../format';
 import type { WrittenArchive } from '../write-archive';
+import { Progress } from './progress';
 import { SealedCopy } from './sealed-copy';
 import { COPY_TEXTS, type Language } from './texts';
 import type { CopyLibrary, SaveCopy } from './types';
@@ -44,14 +45,7 @@ export function KeepCopySection({ language, library, save }: KeepCopyProps) {
       <h3 id="keep-copy-title">{t.keepTitle}</h3>
       <p class="copy-intro">{t.keepIntro}</p>
       {state.phase === 'preparing' ? (
-        <div class="copy-progress">
-          <p class="copy-status" role="status" aria-busy="true">
-            {t.preparingWork}
-          </p>
-          <button type="button" class="copy-cancel" onClick={() => task.abort()}>
-            {t.cancel}
-          </button>
-        </div>
+        <Progress status={t.preparingWork} cancelLabel={t.cancel} onCancel={() => task.abort()} floating />
       ) : (
         <button type="button" class="copy-prepare" onClick={prepare}>
           {t.prepare}

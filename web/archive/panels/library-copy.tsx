@@ -1,6 +1,7 @@
 import { useState } from 'preact/hooks';
 import { WORKSHOP_ARCHIVE_FILE_NAME } from '../format';
 import type { WrittenWorkshop } from '../write-workshop';
+import { Progress } from './progress';
 import { SealedCopy } from './sealed-copy';
 import { COPY_TEXTS, type Language } from './texts';
 import type { CopyLibrary, SaveCopy } from './types';
@@ -49,14 +50,7 @@ export function LibraryCopySection({ language, library, save, heading = true }: 
       {heading && <h3>{t.libraryCopy}</h3>}
       <p class="copy-intro">{t.workshopIntro}</p>
       {state.phase === 'preparing' ? (
-        <div class="copy-progress">
-          <p class="copy-status" role="status" aria-busy="true">
-            {t.preparingWorkshop}
-          </p>
-          <button type="button" class="copy-cancel" onClick={() => task.abort()}>
-            {t.cancel}
-          </button>
-        </div>
+        <Progress status={t.preparingWorkshop} cancelLabel={t.cancel} onCancel={() => task.abort()} floating />
       ) : (
         <button type="button" class="copy-prepare" onClick={prepare}>
           {t.prepare}

@@ -2,6 +2,7 @@ import { useRef, useState } from 'preact/hooks';
 import { checkCopyFileSize, copyFileKind, type CopyFileKind } from '../copy-file';
 import { readArchive, type ReadArchive } from '../read-archive';
 import { readWorkshop, type ReadWorkshop } from '../read-workshop';
+import { Progress } from './progress';
 import { COPY_TEXTS, type Language } from './texts';
 import type { CopyLibrary } from './types';
 import { useTask } from './use-task';
@@ -125,14 +126,7 @@ export function OpenCopySection({ language, library, onWorkAdded, heading = true
           <input type="password" value={code} disabled={busy} autocomplete="off" spellcheck={false} onInput={(e) => setCode(e.currentTarget.value)} />
         </label>
         {state.phase === 'checking' ? (
-          <div class="copy-progress">
-            <p class="copy-status" role="status" aria-busy="true">
-              {state.kind === 'workshop' ? t.checkingAll : t.checking}
-            </p>
-            <button type="button" class="copy-cancel" onClick={() => task.abort()}>
-              {t.cancel}
-            </button>
-          </div>
+          <Progress status={state.kind === 'workshop' ? t.checkingAll : t.checking} cancelLabel={t.cancel} onCancel={() => task.abort()} />
         ) : (
           <button type="submit" class="copy-check" disabled={!file || code.trim() === '' || busy}>
             {t.check}
@@ -162,14 +156,7 @@ export function OpenCopySection({ language, library, onWorkAdded, heading = true
             {state.phase === 'addingWorks' ? t.openingInLibrary : t.addWorks}
           </button>
           {state.phase === 'addingWorks' && (
-            <div class="copy-progress">
-              <p class="copy-status" role="status" aria-busy="true">
-                {state.cancelling ? t.cancelling : t.addingWorks}
-              </p>
-              <button type="button" class="copy-cancel" disabled={state.cancelling} onClick={cancelAdding}>
-                {t.cancel}
-              </button>
-            </div>
+            <Progress status={state.cancelling ? t.cancelling : t.addingWorks} cancelLabel={t.cancel} onCancel={cancelAdding} cancelDisabled={state.cancelling} floating />
           )}
         </div>
       )}

@@ -72,12 +72,12 @@ async function untilTrue(probe: () => boolean) {
 async function chooseFile(bytes: Uint8Array, name: string) {
   const input = $<HTMLInputElement>('.open-copy input[type="file"]')!;
   Object.defineProperty(input, 'files', { configurable: true, value: [new File([bytes as Uint8Array<ArrayBuffer>], name)] });
-  await act(() => input.dispatchEvent(new Event('change', { bubbles: true })));
+  await act(() => void input.dispatchEvent(new Event('change', { bubbles: true })));
 }
 async function typeCode(code: string) {
   const input = $<HTMLInputElement>('.open-copy input[type="password"]')!;
   input.value = code;
-  await act(() => input.dispatchEvent(new Event('input', { bubbles: true })));
+  await act(() => void input.dispatchEvent(new Event('input', { bubbles: true })));
 }
 
 describe('keeping a copy of the work', () => {
@@ -113,7 +113,9 @@ describe('keeping a copy of the work', () => {
     const keep = $('.keep-copy')!;
     await click(button(en.prepare, keep));
     const { signal } = last();
-    await click(button(en.cancel, keep));
+    // The workspace is inert while the Library works: the cancel button floats outside it.
+    expect(keep.querySelector('.copy-cancel')).toBeNull();
+    await click(button(en.cancel, document.querySelector('.copy-float')!));
     await settle();
     expect(signal!.aborted).toBe(true);
     expect(text('.keep-copy .copy-error')).toBeNull();
@@ -195,10 +197,11 @@ describe('opening a copy', () => {
     expect((last().arg as ReadWorkshop).books).toHaveLength(2);
     expect(button(fr.openingInLibrary).disabled).toBe(true);
     expect(text('.open-copy .copy-status')).toBe(fr.addingWorks);
-    await click(button(fr.cancel, $('.copy-found')!));
+    await click(button(fr.cancel, document.querySelector('.copy-float')!));
     expect(text('.open-copy .copy-status')).toBe(fr.cancelling);
     await settle();
     expect(text('.open-copy .copy-error')).toBe(fr.addStopped);
+    expect(document.querySelector('.copy-float')).toBeNull();
 
     await click(button(fr.addWorks));
     last().answer.resolve(0);
