@@ -1,22 +1,18 @@
 // Archive benchmark: bench/archive-bench.ts in headless Chromium and in the desktop webview, with
 // the peak memory of the page's process around each step, and `age` on a file of the same size.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { ROOT, BUILD, startDesktop, startSession } from '../tests/e2e/lib/desktop.mjs';
-import { launchBrowser, startServer } from '../tests/e2e/lib/browser.mjs';
+import { launchBrowser } from '../tests/e2e/lib/browser.mjs';
+import { startDesktop, startSession } from '../tests/e2e/lib/desktop.mjs';
+import { bundlePage, servePage } from '../tests/e2e/lib/pages.mjs';
+import { ROOT } from '../tests/e2e/lib/paths.mjs';
+import { median } from './lib/stats.mjs';
 
 const RUNS = Number(process.env.MIRL_BENCH_RUNS ?? 3);
-const OUT = join(BUILD, 'bench', 'archive');
-mkdirSync(OUT, { recursive: true });
-execFileSync(join(ROOT, 'web', 'node_modules', '.bin', 'esbuild'), [
-  join(ROOT, 'bench', 'archive-bench.ts'), '--bundle', '--format=iife', '--target=es2022', '--log-level=warning', `--outfile=${join(OUT, 'bench.js')}`,
-], { cwd: join(ROOT, 'web'), stdio: 'inherit' });
-writeFileSync(join(OUT, 'index.html'), '<!doctype html><meta charset="utf-8"><title>bench</title><script src="/bench.js"></script>');
-const script = readFileSync(join(OUT, 'bench.js'), 'utf8');
-
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+// The page script has no imports or exports left once bundled, so the desktop run can inject it as it is.
+const script = await bundlePage(join(ROOT, 'bench', 'pages', 'archive-page.ts'));
 const mb = (bytes) => (bytes / 1e6).toFixed(1);
 const rate = (bytes, ms) => ((bytes / 1e6) / (ms / 1000)).toFixed(0);
 
@@ -121,11 +117,12 @@ const all = [];
 
 // Chromium: the bench page from loopback (a secure context, as the edition is).
 {
-  const server = await startServer({ root: OUT });
+  const server = await servePage(script);
   const browser = await launchBrowser();
   try {
     const page = await browser.newPage();
-    await page.goto(`${server.url}/index.html`);
+    await page.goto(server.origin);
+    await page.waitForFunction(() => '__mirlArchiveBench' in globalThis);
     // The page's renderer: the largest renderer of the browser this process started, once the work is built.
     const locate = () => descendants(process.pid).filter((p) => cmdline(p).includes('--type=renderer')).sort((a, b) => statusKb(b, 'VmRSS') - statusKb(a, 'VmRSS'))[0];
     // Garbage of earlier steps is collected first, so each peak is the step's own.

@@ -19,7 +19,6 @@ export {
   recoveryKeyBytes,
   workshopKeyBytes,
 } from './recovery-code';
-export { encodeBase64Url, decodeBase64Url } from './base64url';
 export { writeArchive, type WrittenArchive } from './write-archive';
 export { readArchive, type ReadArchive } from './read-archive';
 export { writeWorkshop, type WorkshopBookData, type WrittenWorkshop } from './write-workshop';

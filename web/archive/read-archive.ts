@@ -1,3 +1,4 @@
+import { isPlainObject, isTime, sha256Hex } from '../base';
 import { checkVersionRecord, type ArchiveData, type ArchiveUpdate, type VersionRecord } from '../storage';
 import { ArchiveCode, fail } from './errors';
 import {
@@ -12,10 +13,10 @@ import {
   WORK_MAGIC_V1,
   startsWith,
 } from './format';
-import { hasExactKeys, isPlainObject, parseJsonBytes } from './json';
+import { hasExactKeys, parseJsonBytes } from './json';
 import { Pacer } from './pace';
 import { recoveryKeyBytes } from './recovery-code';
-import { importCodeKey, openFile, sha256Hex } from './seal';
+import { importCodeKey, openFile } from './seal';
 import { checkArchivedWork } from './work-check';
 
 /** A work archive as read: its data, the work's title, when it was written and its hash. */
@@ -29,10 +30,6 @@ export interface ReadArchive {
 
 const invalid = (): never => fail(ArchiveCode.invalidArchive);
 const VERSION_FIELDS = ['id', 'head', 'createdAt', 'kind', 'label'] as const;
-
-function isTime(value: unknown): value is number {
-  return Number.isSafeInteger(value) && (value as number) >= 0 && (value as number) <= 8_640_000_000_000_000;
-}
 
 /** Metadata common to both formats; format 1 also carries its index as `updates`. */
 function readMetadata(plaintext: Uint8Array, format: 1 | 2): { L: number; createdAt: number; versions: unknown[]; updates?: unknown[] } {

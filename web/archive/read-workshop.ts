@@ -1,4 +1,4 @@
-import { isUuid } from '../model';
+import { isPlainObject, isTime, isUuid, sha256Hex } from '../base';
 import { ArchiveCode, fail, hasCode } from './errors';
 import {
   BOOK_MIN_BYTES,
@@ -11,10 +11,10 @@ import {
   WORK_MAGIC,
   startsWith,
 } from './format';
-import { hasExactKeys, isPlainObject, parseJsonBytes } from './json';
+import { hasExactKeys, parseJsonBytes } from './json';
 import { readArchive, type ReadArchive } from './read-archive';
 import { isRecoveryCode, workshopKeyBytes } from './recovery-code';
-import { importCodeKey, openFile, sha256Hex } from './seal';
+import { importCodeKey, openFile } from './seal';
 
 /** One work of a workshop as read. */
 export interface WorkshopBook {
@@ -44,10 +44,6 @@ interface ManifestBook {
 
 const invalid = (): never => fail(ArchiveCode.invalidWorkshop);
 const BOOK_FIELDS = ['id', 'createdAt', 'archived', 'code', 'length'] as const;
-
-function isTime(value: unknown): value is number {
-  return Number.isSafeInteger(value) && (value as number) >= 0 && (value as number) <= 8_640_000_000_000_000;
-}
 
 /** The manifest rules; `contentBytes` is what the plaintext holds after the manifest. */
 function checkManifest(value: unknown, contentBytes: number): { createdAt: number; activeId: string; books: ManifestBook[] } {

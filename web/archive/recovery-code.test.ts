@@ -1,5 +1,3 @@
-import { prng } from '../testing';
-import { decodeBase64Url, encodeBase64Url } from './base64url';
 import { copyFileKind } from './copy-file';
 import { isRecoveryCode, newRecoveryCode, newWorkshopCode, recoveryKeyBytes, workshopKeyBytes } from './recovery-code';
 
@@ -15,20 +13,6 @@ const errorOf = (f: () => unknown) => {
 };
 
 describe('recovery codes', () => {
-  test('base64url agrees with an independent encoder and refuses every non-canonical text', () => {
-    const random = prng(7);
-    for (let n = 0; n < 64; n++) {
-      const bytes = Uint8Array.from({ length: n }, () => Math.floor(random() * 256));
-      const text = Buffer.from(bytes).toString('base64url');
-      expect(encodeBase64Url(bytes)).toBe(text);
-      expect([...(decodeBase64Url(text) ?? [])]).toEqual([...bytes]);
-    }
-    for (const bad of ['A', 'AB=', 'A+B/', 'AB\u00e9C', 'AB', 'AAB']) {
-      // 'AB' and 'AAB' carry non-zero spare bits ('B' = 1, and 'B' in the 3-character tail).
-      expect(decodeBase64Url(bad)).toBeNull();
-    }
-  });
-
   test.each<[string, unknown, string]>([
     ['a canonical code', `MIRLR1.${KEY.slice(0, 42)}A`, 'accepted'],
     ['surrounding spaces and line breaks', ` \n MIRLR1.${KEY.slice(0, 42)}A\t`, 'accepted'],

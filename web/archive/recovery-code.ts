@@ -1,4 +1,4 @@
-import { encodeBase64Url, decodeBase64Url } from './base64url';
+import { fromBase64Url, isBase64Url, toBase64Url } from '../base';
 import { ArchiveCode, fail } from './errors';
 
 /** Prefix of a work archive's recovery code. */
@@ -11,16 +11,16 @@ export const CODE_KEY_BYTES = 32;
 const KEY_TEXT = /^[A-Za-z0-9_-]{43}$/;
 
 function drawCode(prefix: string): string {
-  return prefix + encodeBase64Url(crypto.getRandomValues(new Uint8Array(CODE_KEY_BYTES)));
+  return prefix + toBase64Url(crypto.getRandomValues(new Uint8Array(CODE_KEY_BYTES)));
 }
 
 // The code is the key: no derivation, so only a canonical 43-character text of exactly 32 bytes counts.
 function keyOf(code: unknown, prefix: string): Uint8Array | null {
   if (typeof code !== 'string' || !code.startsWith(prefix)) return null;
   const text = code.slice(prefix.length);
-  if (!KEY_TEXT.test(text)) return null;
-  const key = decodeBase64Url(text);
-  return key && key.length === CODE_KEY_BYTES ? key : null;
+  if (!KEY_TEXT.test(text) || !isBase64Url(text)) return null;
+  const key = fromBase64Url(text);
+  return key.length === CODE_KEY_BYTES ? key : null;
 }
 
 /** A new work recovery code: "MIRLR1." and 32 random bytes. */

@@ -43,11 +43,3 @@ export async function openFile(key: CryptoKey, file: Uint8Array): Promise<Uint8A
   );
   return new Uint8Array(plaintext);
 }
-
-/** SHA-256 of `bytes` as 64 lower-case hexadecimal digits. */
-export async function sha256Hex(bytes: Uint8Array): Promise<string> {
-  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes as Bytes));
-  let hex = '';
-  for (const b of digest) hex += b.toString(16).padStart(2, '0');
-  return hex;
-}

@@ -1,8 +1,8 @@
-import { isUuid } from '../model';
+import { isPlainObject, isTime, isUuid } from '../base';
 import type { ArchiveData } from '../storage';
 import { ArchiveCode, fail } from './errors';
 import { WORKSHOP_CONTENT_MAX_BYTES, WORKSHOP_FILE_MAX_BYTES, WORKSHOP_MAGIC, WORKSHOP_MAX_BOOKS, SEAL_OVERHEAD, WORK_MAGIC } from './format';
-import { isPlainObject, jsonBytes } from './json';
+import { jsonBytes } from './json';
 import { newRecoveryCode, newWorkshopCode, recoveryKeyBytes, workshopKeyBytes } from './recovery-code';
 import { importCodeKey, sealFile } from './seal';
 import { buildPlaintext, planArchive, type ArchivePlan } from './write-archive';
@@ -22,10 +22,6 @@ export interface WrittenWorkshop {
   /** The number of works it holds. */
   readonly count: number;
   readonly createdAt: number;
-}
-
-function isTime(value: unknown): value is number {
-  return Number.isSafeInteger(value) && (value as number) >= 0 && (value as number) <= 8_640_000_000_000_000;
 }
 
 /** The manifest rules that apply to the book list itself: `MIRL_INVALID_WORKSHOP_ARCHIVE`. */

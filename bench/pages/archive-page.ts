@@ -1,11 +1,12 @@
 // Archive figures, run inside a page (Chromium, or the desktop webview): write and read of the
 // largest work archive and of a workshop of 20 works, beside one AES-GCM encryption and decryption
 // of the same bytes in the same page. Bundled as one script by bench/archive.mjs, which drives it.
-import * as Y from '../web/node_modules/yjs/dist/yjs.mjs';
-import { initializeWork, readWorkView } from '../web/model/index';
-import type { ArchiveData } from '../web/storage/index';
-import { replayUpdates } from '../web/writer/index';
-import { readArchive, readWorkshop, writeArchive, writeWorkshop } from '../web/archive/index';
+import { readArchive, readWorkshop, writeArchive, writeWorkshop } from '../../web/archive';
+import { fromBase64Url, plainBytes } from '../../web/base';
+import { initializeWork, readWorkView } from '../../web/model';
+import type { ArchiveData } from '../../web/storage';
+import { Y } from '../../web/testing/yjs';
+import { replayUpdates } from '../../web/writer';
 
 const MiB = 1024 * 1024;
 
@@ -59,9 +60,9 @@ const steps: Record<string, () => Promise<unknown>> = {
   async decryptWork() {
     // Only the platform's decryption of the file, as readArchive does it first.
     const { bytes, code } = state.workFile as { bytes: Uint8Array; code: string };
-    const raw = Uint8Array.from(atob(code.slice(7).replace(/-/g, '+').replace(/_/g, '/')), (c) => c.charCodeAt(0));
-    const key = await crypto.subtle.importKey('raw', raw, 'AES-GCM', false, ['decrypt']);
-    const [plain, ms] = await timed(() => crypto.subtle.decrypt({ name: 'AES-GCM', iv: bytes.subarray(8, 20), additionalData: bytes.subarray(0, 8) }, key, bytes.subarray(20)));
+    const key = await crypto.subtle.importKey('raw', plainBytes(fromBase64Url(code.slice(7))), 'AES-GCM', false, ['decrypt']);
+    const file = plainBytes(bytes);
+    const [plain, ms] = await timed(() => crypto.subtle.decrypt({ name: 'AES-GCM', iv: file.subarray(8, 20), additionalData: file.subarray(0, 8) }, key, file.subarray(20)));
     return { ms, bytes: plain.byteLength };
   },
   async replayWork() {
