@@ -3,7 +3,8 @@ import { ARCHIVE_MEDIA_TYPE } from '../format';
 import { KeepCopySection } from './keep-copy';
 import { LibraryCopySection } from './library-copy';
 import { OpenCopySection } from './open-copy';
-import { COPY_TEXTS, type Language } from './texts';
+import type { Language } from '../../base';
+import { COPY_TEXTS } from './texts';
 import type { CopyLibrary, SaveCopy } from './types';
 
 /** Saves a copy through the page's one file route (a download, or the host's transfer). */

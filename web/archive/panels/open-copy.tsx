@@ -3,7 +3,8 @@ import { checkCopyFileSize, copyFileKind, type CopyFileKind } from '../copy-file
 import { readArchive, type ReadArchive } from '../read-archive';
 import { readWorkshop, type ReadWorkshop } from '../read-workshop';
 import { Progress } from './progress';
-import { COPY_TEXTS, type Language } from './texts';
+import type { Language } from '../../base';
+import { COPY_TEXTS } from './texts';
 import type { CopyLibrary } from './types';
 import { useTask } from './use-task';
 import { copyFailureText, isAbort, versionCountText, workshopLineText, worksAddedText } from './wording';

@@ -1,5 +1,6 @@
 import { useRef, useState } from 'preact/hooks';
-import { COPY_TEXTS, type Language } from './texts';
+import type { Language } from '../../base';
+import { COPY_TEXTS } from './texts';
 
 /** Props of {@link SealedCopy}. */
 export interface SealedCopyProps {

@@ -1,5 +1,4 @@
-/** The interface language of the copy panels. */
-export type Language = 'fr' | 'en';
+import type { Language } from '../../base';
 
 /** Texts of the copy panels, in both languages under the same keys. */
 export interface CopyTexts {

@@ -1,5 +1,6 @@
-import { CAPACITY_MESSAGES } from '../../model';
-import { COPY_TEXTS, type Language } from './texts';
+import type { Language } from '../../base';
+import { capacityMessage } from '../../model';
+import { COPY_TEXTS } from './texts';
 
 /**
  * Where a failure of the copy panels arose: writing or opening a work's copy, adding one, and
@@ -7,15 +8,13 @@ import { COPY_TEXTS, type Language } from './texts';
  */
 export type CopyFailureContext = 'write' | 'open' | 'restore' | 'workshopWrite' | 'workshopOpen';
 
-const CAPACITY_CODES = new Set(['MIRL_WORK_CAPACITY', 'MIRL_ARCHIVE_TOO_LARGE', 'MIRL_WORKSHOP_TOO_LARGE']);
-
 /**
  * The text shown for a failure: the archive capacity messages for capacity and size codes (writing
  * or reading), otherwise the text of the context.
  */
 export function copyFailureText(error: unknown, language: Language, context: CopyFailureContext): string {
-  const code = error instanceof Error ? error.message : typeof error === 'string' ? error : '';
-  if (CAPACITY_CODES.has(code)) return CAPACITY_MESSAGES[context === 'write' || context === 'workshopWrite' ? 'archive' : 'archiveOpen'][language];
+  const capacity = capacityMessage(error, language, context === 'write' || context === 'workshopWrite' ? 'archive' : 'archiveOpen');
+  if (capacity !== null) return capacity;
   const t = COPY_TEXTS[language];
   if (context === 'restore') return t.restoreFailed;
   if (context === 'workshopWrite' || context === 'workshopOpen') return t.workshopFailed;
