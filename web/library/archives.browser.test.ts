@@ -5,7 +5,7 @@ import { createReference, readWorkView, toMarkdown, type ImportDraft } from '../
 import { rejection } from '../testing';
 import { replayUpdates, type Writer } from '../writer';
 import type { Library } from './library';
-import { closeDevices, device, type Device } from './test-device';
+import { closeDevices, device, type Device } from './fixtures';
 
 afterEach(closeDevices);
 

@@ -19,7 +19,7 @@ import { NOVELLA_NUMERALS, NOVELLA_TITLE, novellaDraft } from './examples/drafts
 import { NOVELLA_EXAMPLE, SCREENPLAY_EXAMPLE } from './examples/load';
 import { EXAMPLE_TEXT as NOVELLA_TEXT } from './examples/prose-text';
 import { Library } from './library';
-import { closeDevices, device } from './test-device';
+import { closeDevices, device } from './fixtures';
 import type { Eraser } from './options';
 
 const INITIAL = { title: 'Nouvel ouvrage', chapter: 'Chapitre I', scene: 'Première scène' };

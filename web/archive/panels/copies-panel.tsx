@@ -30,7 +30,8 @@ export function CopiesPanel({ language, library, save = saveCopy, onWorkAdded, o
   const t = COPY_TEXTS[language];
   return (
     <div class="archive-panel">
-      <KeepCopySection language={language} library={library} save={save} />
+      {/* The panel is titled after its first section. */}
+      <KeepCopySection language={language} library={library} save={save} heading={false} />
       <OpenCopySection language={language} library={library} onWorkAdded={onWorkAdded} />
       <LibraryCopySection language={language} library={library} save={save} />
       {openPanel && (
@@ -44,6 +45,27 @@ export function CopiesPanel({ language, library, save = saveCopy, onWorkAdded, o
           </button>
         </details>
       )}
+    </div>
+  );
+}
+
+/** Props of {@link LibraryCopyLinks}. */
+export interface LibraryCopyLinksProps {
+  readonly language: Language;
+  readonly openPanel: (id: 'recover' | 'workshop') => void;
+}
+
+/** Below the library: the ways to open a copy and to make a copy of the whole library. */
+export function LibraryCopyLinks({ language, openPanel }: LibraryCopyLinksProps) {
+  const t = COPY_TEXTS[language];
+  return (
+    <div class="library-copy-links">
+      <button type="button" class="open-recover" onClick={() => openPanel('recover')}>
+        {t.openCopyButton}
+      </button>
+      <button type="button" class="open-workshop" onClick={() => openPanel('workshop')}>
+        {t.libraryCopyButton}
+      </button>
     </div>
   );
 }

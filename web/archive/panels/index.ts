@@ -1,4 +1,13 @@
-export { CopiesPanel, RecoverPanel, WorkshopPanel, saveCopy, type CopiesPanelProps, type CopyPanelProps } from './copies-panel';
+export {
+  CopiesPanel,
+  LibraryCopyLinks,
+  RecoverPanel,
+  WorkshopPanel,
+  saveCopy,
+  type CopiesPanelProps,
+  type CopyPanelProps,
+  type LibraryCopyLinksProps,
+} from './copies-panel';
 export { KeepCopySection, type KeepCopyProps } from './keep-copy';
 export { LibraryCopySection, type LibraryCopyProps } from './library-copy';
 export { OpenCopySection, type OpenCopyProps } from './open-copy';

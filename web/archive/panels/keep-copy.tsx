@@ -12,6 +12,8 @@ import { copyFailureText, isAbort } from './wording';
 /** Props of {@link KeepCopySection}. */
 export interface KeepCopyProps {
   readonly language: Language;
+  /** The heading level: a section of the copies panel, or the title of its own panel. */
+  readonly heading?: boolean;
   readonly library: Pick<CopyLibrary, 'exportArchive'>;
   readonly save: SaveCopy;
 }
@@ -19,7 +21,7 @@ export interface KeepCopyProps {
 type State = { readonly phase: 'idle'; readonly failure?: string } | { readonly phase: 'preparing' } | { readonly phase: 'ready'; readonly copy: WrittenArchive; readonly failure?: string };
 
 /** "Keep a copy": prepares an archive of the open work, shows its code, saves "manuscrit.mirl". */
-export function KeepCopySection({ language, library, save }: KeepCopyProps) {
+export function KeepCopySection({ language, library, save, heading = true }: KeepCopyProps) {
   const t = COPY_TEXTS[language];
   const [state, setState] = useState<State>({ phase: 'idle' });
   const task = useTask();
@@ -42,8 +44,8 @@ export function KeepCopySection({ language, library, save }: KeepCopyProps) {
   };
 
   return (
-    <section class="copy-section keep-copy" aria-labelledby="keep-copy-title">
-      <h3 id="keep-copy-title">{t.keepTitle}</h3>
+    <section class="copy-section keep-copy" aria-label={t.keepTitle}>
+      {heading && <h3>{t.keepTitle}</h3>}
       <p class="copy-intro">{t.keepIntro}</p>
       {state.phase === 'preparing' ? (
         <Progress status={t.preparingWork} cancelLabel={t.cancel} onCancel={() => task.abort()} floating />

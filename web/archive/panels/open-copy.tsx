@@ -109,8 +109,8 @@ export function OpenCopySection({ language, library, onWorkAdded, heading = true
           check();
         }}
       >
+        {/* The browser's own file button speaks the browser's language: the label stands in for it. */}
         <label class="copy-file">
-          <span>{t.fileLabel}</span>
           <input
             ref={fileField}
             type="file"
@@ -121,6 +121,8 @@ export function OpenCopySection({ language, library, onWorkAdded, heading = true
               if (!busy) setState({ phase: 'choose' });
             }}
           />
+          <span class="copy-file-button">{t.fileLabel}</span>
+          {file && <span class="copy-file-name">{file.name}</span>}
         </label>
         <label class="copy-code-field">
           <span>{t.codeLabel}</span>

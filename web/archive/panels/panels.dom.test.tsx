@@ -92,7 +92,7 @@ describe('keeping a copy of the work', () => {
     const bytes = new Uint8Array([1, 2, 3]);
     last().answer.resolve({ bytes, code: 'MIRLR1.code' });
     await settle();
-    const field = $<HTMLInputElement>('.keep-copy .copy-code input')!;
+    const field = $<HTMLTextAreaElement>('.keep-copy .copy-code textarea')!;
     expect(field.readOnly).toBe(true);
     expect(field.value).toBe('MIRLR1.code');
     expect(text('.keep-copy .copy-warning')).toBe(fr.codeWarning);

@@ -20,7 +20,7 @@ export function SealedCopy({ code, language, onSave }: SealedCopyProps) {
   const [copied, setCopied] = useState(false);
   const [saving, setSaving] = useState(false);
   const savingNow = useRef(false);
-  const field = useRef<HTMLInputElement>(null);
+  const field = useRef<HTMLTextAreaElement>(null);
 
   const copy = () => {
     const clipboard = globalThis.navigator?.clipboard;
@@ -42,7 +42,8 @@ export function SealedCopy({ code, language, onSave }: SealedCopyProps) {
     <div class="sealed-copy">
       <label class="copy-code">
         <span>{t.codeLabel}</span>
-        <input ref={field} type="text" readOnly value={code} spellcheck={false} autocomplete="off" onClick={(e) => e.currentTarget.select()} />
+        {/* Two lines show the whole code, so it can be checked as it is written down. */}
+        <textarea ref={field} readOnly rows={2} value={code} spellcheck={false} autocomplete="off" onClick={(e) => e.currentTarget.select()} />
       </label>
       <p class="copy-warning">{t.codeWarning}</p>
       <button type="button" class="copy-code-button" onClick={copy}>

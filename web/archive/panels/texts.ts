@@ -45,6 +45,8 @@ export interface CopyTexts {
   readonly ifNeeded: string;
   readonly readerButton: string;
   readonly genesisButton: string;
+  readonly openCopyButton: string;
+  readonly libraryCopyButton: string;
 }
 
 export const COPY_TEXTS: Readonly<Record<Language, CopyTexts>> = {
@@ -95,6 +97,8 @@ export const COPY_TEXTS: Readonly<Record<Language, CopyTexts>> = {
     ifNeeded: 'En cas de besoin',
     readerButton: 'Lecteur de secours…',
     genesisButton: 'Signature du manuscrit',
+    openCopyButton: 'Ouvrir une copie…',
+    libraryCopyButton: 'Copie de la bibliothèque…',
   },
   en: {
     keepTitle: 'Keep a copy',
@@ -141,5 +145,7 @@ export const COPY_TEXTS: Readonly<Record<Language, CopyTexts>> = {
     ifNeeded: 'If needed',
     readerButton: 'Recovery reader…',
     genesisButton: 'Manuscript signature',
+    openCopyButton: 'Open a copy…',
+    libraryCopyButton: 'Library copy…',
   },
 };
