@@ -10,7 +10,7 @@ import {
   type WrittenArchive,
   type WrittenWorkshop,
 } from '../archive';
-import { isHex64 } from '../base';
+import { isHex64, isTime } from '../base';
 import type { WorkDetails } from '../model';
 import { checkArchiveData, type ArchiveData, type CatalogEntry } from '../storage';
 import { activate } from './activation';
@@ -165,7 +165,7 @@ export async function restoreWorkshop(core: LibraryCore, workshop: ReadWorkshop,
   const checked: { work: CheckedWork; createdAt: number; archived: boolean }[] = [];
   for (const b of books) {
     signal?.throwIfAborted();
-    if (typeof b.archived !== 'boolean') throw invalid();
+    if (typeof b.archived !== 'boolean' || !isTime(b.createdAt)) throw invalid();
     const work = await checkWork(b.archive, signal);
     if (hashes.has(work.hash)) throw invalid();
     hashes.add(work.hash);
