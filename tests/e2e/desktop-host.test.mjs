@@ -216,7 +216,8 @@ describe('desktop host', () => {
     await sleep(500);
     assert.equal((await desktop.windows()).length, 1, 'the window stays until the page finishes');
     assert.equal(await session.execute('return window.__closeDetail'), null);
-    await session.execute(`__MIRL_HOST__.invoke('finish_close'); return null;`);
+    // Asked after this script answered: the window may be gone before a reply could be sent.
+    await session.execute(`setTimeout(() => __MIRL_HOST__.invoke('finish_close'), 50); return null;`);
     await until(async () => (await desktop.windows()).length === 0, 5000, 'the window to close');
   });
 });

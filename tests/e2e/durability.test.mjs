@@ -58,6 +58,8 @@ test('text reported saved survives a killed browser', { timeout: 240_000 }, asyn
         before = await tab.evaluate((workId) => globalThis.durability.read(workId).catch(() => ''), id);
         await tab.evaluate((workId) => globalThis.durability.start(workId), id);
         await tab.waitForTimeout(1000 + 500 * round);
+        // On a loaded machine the first save can come later than the typing window.
+        await tab.waitForFunction((length) => globalThis.durability.saved().length > length, before.length, { timeout: 30_000 });
         saved = await tab.evaluate(() => globalThis.durability.saved());
       } finally {
         // No unload, no settle: the process disappears as in a crash or power cut.

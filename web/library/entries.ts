@@ -5,11 +5,20 @@ import type { CatalogEntry, ExampleId, InitialTitles } from '../storage';
 /** How a new entry's work will be created, and what it carries besides. */
 export type NewEntryFields =
   | { readonly title: string; readonly initial: InitialTitles }
-  | { readonly title: string; readonly bootstrap: string; readonly details?: WorkDetails; readonly example?: ExampleId };
+  | { readonly title: string; readonly bootstrap: string; readonly details?: WorkDetails; readonly example?: ExampleId }
+  | {
+      readonly title: string;
+      /** The hash of the archive whose restore fills the journal. */
+      readonly recovery: string;
+      readonly details?: WorkDetails;
+      /** A work from a library copy keeps its creation date and archived flag. */
+      readonly createdAt?: number;
+      readonly archived?: boolean;
+    };
 
 type Writable<T> = { -readonly [K in keyof T]: T[K] };
 
-/** A new entry, not ready yet: created either from first titles or from a bootstrap update. */
+/** A new entry, not ready yet: created from first titles, from a bootstrap update or by restoring an archive. */
 export function newEntry(fields: NewEntryFields, now = Date.now()): CatalogEntry {
   const entry: Writable<CatalogEntry> = {
     id: newUuid(),
@@ -24,6 +33,12 @@ export function newEntry(fields: NewEntryFields, now = Date.now()): CatalogEntry
     entry.bootstrap = fields.bootstrap;
     if (fields.example !== undefined) entry.example = fields.example;
     if (fields.details) entry.details = fields.details;
+  }
+  if ('recovery' in fields) {
+    entry.recovery = fields.recovery;
+    if (fields.details) entry.details = fields.details;
+    if (fields.createdAt !== undefined) entry.createdAt = fields.createdAt;
+    if (fields.archived !== undefined) entry.archived = fields.archived;
   }
   return entry;
 }

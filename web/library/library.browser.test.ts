@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, test } from 'vitest';
+import { afterEach, describe, expect, test } from 'vitest';
 import * as Y from 'yjs';
 import {
   addChapter,
@@ -11,8 +11,7 @@ import {
   workMap,
   type ImportDraft,
 } from '../model';
-import { eraseWork, openCatalogIn, openJournal, type CatalogEntry, type OpenOptions } from '../storage';
-import { deleteCreatedDatabases, track } from '../storage/test-helpers';
+import { openCatalogIn, openJournal, type CatalogEntry } from '../storage';
 import { toBase64Url } from '../base';
 import { rejection } from '../testing';
 import { Writer } from '../writer';
@@ -20,92 +19,16 @@ import { NOVELLA_NUMERALS, NOVELLA_TITLE, novellaDraft } from './examples/drafts
 import { NOVELLA_EXAMPLE, SCREENPLAY_EXAMPLE } from './examples/load';
 import { EXAMPLE_TEXT as NOVELLA_TEXT } from './examples/prose-text';
 import { Library } from './library';
-import type { Eraser, LibraryOptions } from './options';
+import { closeDevices, device } from './fixtures';
+import type { Eraser } from './options';
 
 const INITIAL = { title: 'Nouvel ouvrage', chapter: 'Chapitre I', scene: 'Première scène' };
 const NOVELLA = NOVELLA_EXAMPLE.id;
 const SCREENPLAY = SCREENPLAY_EXAMPLE.id;
 
-/**
- * A device of its own for each test: its own library database and a stand-in for the legacy
- * work database, so that tests never meet. Journals can be made to fail on demand.
- */
-interface Device {
-  readonly options: LibraryOptions;
-  readonly catalogName: string;
-  readonly legacyId: string;
-  /** Work ids (null for legacy) whose appends fail. */
-  readonly failingAppends: Set<string | null>;
-  /** Opening a journal fails while this answers true for its work id. */
-  failOpen: (workId: string | null) => boolean;
-  /** Making these entries active in the catalog fails. */
-  readonly failingSelects: Set<string>;
-  /** Every journal opened, and whether it was closed since. */
-  readonly journals: { workId: string | null; closed: boolean }[];
-  open(extra?: LibraryOptions): Promise<Library>;
-}
-
-let libraries: Library[] = [];
-
-function device(): Device {
-  const catalogName = track('mirl-library-test-' + crypto.randomUUID());
-  const legacyId = crypto.randomUUID();
-  const real = (workId: string | null) => {
-    const id = workId ?? legacyId;
-    track('mirl-work-' + id);
-    return id;
-  };
-  const failingAppends = new Set<string | null>();
-  const failingSelects = new Set<string>();
-  const journals: Device['journals'] = [];
-  const d: Device = {
-    catalogName,
-    legacyId,
-    failingAppends,
-    failingSelects,
-    journals,
-    failOpen: () => false,
-    options: {
-      initial: INITIAL,
-      relay: null,
-      catalog: async (options?: OpenOptions) => {
-        const catalog = await openCatalogIn(catalogName, options);
-        return { ...catalog, select: (id: string) => (failingSelects.has(id) ? Promise.reject(new Error('Catalog unavailable.')) : catalog.select(id)) };
-      },
-      journal: async (workId, options) => {
-        if (d.failOpen(workId)) throw new Error('Journal unavailable.');
-        const journal = await openJournal(real(workId), options);
-        const record = { workId, closed: false };
-        journals.push(record);
-        return {
-          ...journal,
-          append: (update: Uint8Array) => (failingAppends.has(workId) ? Promise.reject(new Error('Disk full.')) : journal.append(update)),
-          close: () => {
-            record.closed = true;
-            journal.close();
-          },
-        };
-      },
-      eraser: (workId) => eraseWork(real(workId)),
-    },
-    async open(extra = {}) {
-      const library = await Library.open({ ...d.options, ...extra });
-      libraries.push(library);
-      return library;
-    },
-  };
-  return d;
-}
-
 const byExample = (library: Library, id: string) => library.books.find((b) => b.example === id) as CatalogEntry;
 
-beforeEach(() => {
-  libraries = [];
-});
-afterEach(async () => {
-  for (const library of libraries) library.close();
-  await deleteCreatedDatabases();
-});
+afterEach(closeDevices);
 
 describe('opening', () => {
   test('a first start creates the legacy work, makes it active, then installs the two examples once', async () => {

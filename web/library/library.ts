@@ -2,7 +2,9 @@ import { isPackaged, nativeRelay } from '../host';
 import type { ImportDraft } from '../model';
 import { eraseWork, openCatalog, openJournal, type CatalogEntry } from '../storage';
 import type { Writer } from '../writer';
+import type { ReadArchive, ReadWorkshop, WrittenArchive, WrittenWorkshop } from '../archive';
 import { activate } from './activation';
+import { exportArchive, exportWorkshop, restoreArchive, restoreWorkshop } from './archives';
 import { LibraryCore } from './core';
 import { createWork, importNew } from './creation';
 import { checkDetailsInput, setArchived, updateDetails } from './entry-edits';
@@ -204,6 +206,26 @@ export class Library {
   /** Makes an independent, unshared copy of the active shared work and opens it; returns its id. */
   fork(title: string): Promise<string> {
     return this.run(() => forkWork(this.core, title));
+  }
+
+  /** An archive of the active work with its whole history, sealed under a new recovery code. */
+  exportArchive(signal?: AbortSignal): Promise<WrittenArchive> {
+    return this.run(() => exportArchive(this.core, signal));
+  }
+
+  /** A library copy: every work, archived ones included (`MIRL_WORKSHOP_UNFINISHED` while one is not ready). */
+  exportWorkshop(signal?: AbortSignal): Promise<WrittenWorkshop> {
+    return this.run(() => exportWorkshop(this.core, signal));
+  }
+
+  /** Adds a read work archive and opens it, or opens the work an earlier attempt added; returns its id. */
+  restoreArchive(archive: ReadArchive): Promise<string> {
+    return this.run(() => restoreArchive(this.core, archive));
+  }
+
+  /** Adds the works of a read library copy that are not here yet; returns how many. */
+  restoreWorkshop(workshop: ReadWorkshop, signal?: AbortSignal): Promise<number> {
+    return this.run(() => restoreWorkshop(this.core, workshop, signal));
   }
 
   /** Tries the example works again after a failure. */

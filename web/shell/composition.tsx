@@ -2,6 +2,7 @@
  * What each part of the front end draws inside the workspace. Adding a panel is one entry in
  * `PANEL_CONTENT`; its component lives in its own folder.
  */
+import { CopiesPanel, LibraryCopyLinks, RecoverPanel, WorkshopPanel } from '../archive/panels';
 import { ComparisonView } from '../compare';
 import { FullscreenButton, LocationBar, ManuscriptEditor, ManuscriptPage, SessionCounter, SessionPanel, UndoRedo } from '../editor';
 import { ExportPanel } from '../export';
@@ -24,7 +25,15 @@ function cardKey(text: object): string {
 
 /** The content of every panel that has one, by panel id. */
 export const PANEL_CONTENT: PanelTable = {
-  library: (ctx) => <LibraryPanel library={ctx.library} language={ctx.prefs.language} showNotice={ctx.showNotice} openWork={ctx.openWork} />,
+  library: (ctx) => (
+    <>
+      <LibraryPanel library={ctx.library} language={ctx.prefs.language} showNotice={ctx.showNotice} openWork={ctx.openWork} />
+      <LibraryCopyLinks language={ctx.prefs.language} openPanel={ctx.openPanel} />
+    </>
+  ),
+  archive: (ctx) => <CopiesPanel language={ctx.prefs.language} library={ctx.library} openPanel={ctx.openPanel} />,
+  recover: (ctx) => <RecoverPanel language={ctx.prefs.language} library={ctx.library} />,
+  workshop: (ctx) => <WorkshopPanel language={ctx.prefs.language} library={ctx.library} />,
   plan: (ctx) => <PlanPanel ctx={ctx} search={<SearchPanelContent ctx={ctx} inline />} />,
   search: (ctx) => <SearchPanelContent ctx={ctx} />,
   timeline: (ctx) => (

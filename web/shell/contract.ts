@@ -2,6 +2,7 @@
 import type { ComponentChildren } from 'preact';
 import type { EditorView } from '@codemirror/view';
 import type * as Y from 'yjs';
+import type { ReadArchive, ReadWorkshop, WrittenArchive, WrittenWorkshop } from '../archive';
 import type { SessionControl } from '../editor';
 import type { ImportDraft, SceneView, WorkDetails, WorkView } from '../model';
 import type { Writer } from '../writer';
@@ -41,6 +42,10 @@ export interface LibraryLike {
   eraseArchived(id: string, typedTitle: string): Promise<unknown>;
   retryExample(): Promise<unknown>;
   reloadAfterSaving(action: () => unknown): Promise<unknown>;
+  exportArchive(signal?: AbortSignal): Promise<WrittenArchive>;
+  exportWorkshop(signal?: AbortSignal): Promise<WrittenWorkshop>;
+  restoreArchive(archive: ReadArchive): Promise<string>;
+  restoreWorkshop(workshop: ReadWorkshop, signal?: AbortSignal): Promise<number>;
   settled(): Promise<unknown>;
   close(): unknown;
 }
