@@ -63,6 +63,9 @@ class Assistance : public std::enable_shared_from_this<Assistance> {
   /// "connect" request once; answers null.
   void open_authorization(const Caller& caller, const nlohmann::json& args, Reply reply);
 
+  /// Whether a launched program is in use now (for diagnostics and tests).
+  bool program_running() const { return life_ == Life::Running; }
+
  private:
   enum class Life { Idle, Launching, Running, Failed };
 
