@@ -21,11 +21,18 @@ export function storageFolder() {
 
 /**
  * Starts the program with a descriptor for `storage` and `env` on top of
- * this process's environment; answers once the ready line is in.
+ * this process's environment; answers once the ready line is in. By default
+ * the sources run under the runtime running this file.
  */
-export async function startProgram({ storage, env = {}, hostId = `urn:uuid:${randomUUID()}` }) {
+export async function startProgram({
+  storage,
+  env = {},
+  hostId = `urn:uuid:${randomUUID()}`,
+  runtime = process.execPath,
+  script = SCRIPT,
+}) {
   const capability = randomBytes(32).toString('hex');
-  const child = spawn(process.execPath, ['--no-env-file', '--no-install', SCRIPT], {
+  const child = spawn(runtime, ['--no-env-file', '--no-install', script], {
     env: { ...process.env, ...env },
     stdio: ['pipe', 'pipe', 'inherit'],
   });
