@@ -1,8 +1,9 @@
 // fuzz-sources: src/assistance_contract.cpp src/assistance_program.cpp src/base/json_strict.cpp src/base/ids.cpp src/base/utf8.cpp src/base/files.cpp src/base/random.cpp
 // fuzz-packages: glib-2.0
-// What the host reads from the assistance program: its ready line, arriving
-// in pieces, and the bodies of its answers. Any bytes, never a crash; what is
-// accepted keeps the promises the relay relies on.
+// What the host reads from the assistance program (its ready line, arriving
+// in pieces, and the bodies of its answers) and the page's argument record of
+// assistance_request. Any bytes, never a crash; what is accepted keeps the
+// promises the relay relies on.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 
 #include "assistance_contract.h"
 #include "assistance_program.h"
+#include "base/json_strict.h"
+#include "base/utf8.h"
 
 namespace a = mirl::assistance;
 
@@ -39,6 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         authorization.value->bare != "https://auth.example.test/api/accounts/authorize" ||
         url.find('#') != std::string::npos)
       std::abort();
+  }
+  if (auto args = mirl::parse_json_strict(input, 32)) {
+    if (auto request = a::read_relay_request(*args)) {
+      bool connection = request.value->action == a::Action::Connection;
+      if (!a::is_request_id(request.value->request_id) || connection == request.value->body.has_value() ||
+          (request.value->recover && !connection) ||
+          (request.value->body && (request.value->body->size() > a::kMaxRequestBody || !mirl::is_utf8(*request.value->body))))
+        std::abort();
+    }
   }
   return 0;
 }
