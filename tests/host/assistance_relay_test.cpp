@@ -349,13 +349,14 @@ TEST(AssistanceRelay, AProgramThatDiesMidRequestIsRetired) {
   relay.now += 1000;
   EXPECT_EQ(relay.connect_session(true)["status"], 200);
   EXPECT_EQ(relay.launches(), 2);
-  // The new program has its own host id file untouched: the same id.
-  auto log = relay.log();
-  std::vector<std::string> ids;
-  for (auto& e : log)
-    if (e.contains("descriptor")) ids.push_back(json::parse(e["descriptor"].get<std::string>())["hostId"]);
-  ASSERT_EQ(ids.size(), 2u);
-  EXPECT_EQ(ids[0], ids[1]);
+  // The same host id for both, a capability of its own for each.
+  std::vector<json> descriptors;
+  for (auto& e : relay.log())
+    if (e.contains("descriptor")) descriptors.push_back(json::parse(e["descriptor"].get<std::string>()));
+  ASSERT_EQ(descriptors.size(), 2u);
+  EXPECT_EQ(descriptors[0]["hostId"], descriptors[1]["hostId"]);
+  EXPECT_NE(descriptors[0]["capability"], descriptors[1]["capability"]);
+  EXPECT_EQ(relay.seen("/assistance/connection").back()["headers"]["x-mirl-native-capability"], descriptors[1]["capability"]);
 }
 
 }  // namespace
