@@ -70,6 +70,16 @@ Assistance::~Assistance() {
   if (abandoned_) abandoned_->store(true);
 }
 
+std::string_view Assistance::life() const {
+  switch (life_) {
+    case Life::Idle: return "idle";
+    case Life::Launching: return "launching";
+    case Life::Running: return "running";
+    case Life::Failed: return "failed";
+  }
+  return "failed";
+}
+
 void Assistance::request(const Caller& caller, const json& args, Reply reply) {
   if (!is_main_page(caller)) return reply(unavailable());
   auto parsed = read_relay_request(args);
@@ -129,6 +139,8 @@ void Assistance::find_host(const std::shared_ptr<Flight>& flight, const RelayReq
       return start_launch();
     case Life::Launching:
       if (!connection) return finish(unavailable());
+      // Somebody waits again: the launch goes on, unless it already stopped.
+      if (abandoned_) abandoned_->store(false);
       return wait_for_launch();
     case Life::Running:
       if (!host_ || !host_->running()) {
@@ -159,8 +171,19 @@ void Assistance::on_launched(std::uint64_t generation, Outcome<Launched> launche
     if (launched) ProgramHost::start(std::move(*launched.value), generation, nullptr)->retire(config_.timings.retire_ms);
     return;
   }
+  const bool abandoned = abandoned_ && abandoned_->load();
   abandoned_.reset();
   auto waiting = std::exchange(waiting_, {});
+  if (!launched && abandoned) {
+    // It stopped because nobody waited; nothing failed. Whoever asked since
+    // it stopped gets a launch of its own.
+    life_ = Life::Idle;
+    if (!waiting.empty()) {
+      waiting_ = std::move(waiting);
+      start_launch();
+    }
+    return;
+  }
   if (!launched) {
     life_ = Life::Failed;
     next_launch_ms_ = config_.now_ms() + config_.timings.retry_ms;

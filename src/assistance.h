@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assistance_contract.h"
@@ -63,8 +64,9 @@ class Assistance : public std::enable_shared_from_this<Assistance> {
   /// "connect" request once; answers null.
   void open_authorization(const Caller& caller, const nlohmann::json& args, Reply reply);
 
-  /// Whether a launched program is in use now (for diagnostics and tests).
-  bool program_running() const { return life_ == Life::Running; }
+  /// The program's life now: "idle", "launching", "running" or "failed"
+  /// (for diagnostics and tests).
+  std::string_view life() const;
 
  private:
   enum class Life { Idle, Launching, Running, Failed };

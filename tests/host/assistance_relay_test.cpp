@@ -96,7 +96,7 @@ class Relay {
 
   CommandResult call(const char* command, json args) { return wait(start(command, std::move(args))); }
 
-  bool program_running() const { return state_->program_running(); }
+  std::string life() const { return std::string(state_->life()); }
 
   CommandResult request(const std::string& action, std::optional<std::string> body = std::nullopt, json extra = {},
                         std::string id = new_id()) {
@@ -326,6 +326,21 @@ TEST(AssistanceRelay, NoReadyLineFailsTheLaunchAndRecoveryWaitsASecond) {
   EXPECT_EQ(relay.launches(), 2);
 }
 
+TEST(AssistanceRelay, ALaunchNobodyWaitsForStopsWithoutFailing) {
+  Relay relay("silent");
+  const std::string id = new_id();
+  auto waiting = relay.start("request", {{"requestId", id}, {"action", "connection"}});
+  Relay::until([&] { return relay.launches() == 1; });
+  EXPECT_TRUE(relay.call("cancel", {{"requestId", id}}).ok);
+  EXPECT_EQ(Relay::wait(waiting).text, a::code::kUnavailable) << "a cancelled wait ends at once";
+  Relay::until([&] { return relay.life() != "launching"; });
+  EXPECT_EQ(relay.life(), "idle");
+  // The next "connection" needs no recovery: nothing failed.
+  g_setenv("MIRL_FAKE_READY", R"({"version":1,"port":PORT})", TRUE);
+  EXPECT_EQ(relay.connect_session()["status"], 200);
+  EXPECT_EQ(relay.launches(), 2);
+}
+
 TEST(AssistanceRelay, MalformedReadyLinesFailTheLaunch) {
   // With a five-digit port in place of "PORT", 1025 bytes before the line feed.
   const std::string too_long = R"({"version":1,"port":PORT})" + std::string(1024 - 25, ' ');
@@ -344,7 +359,7 @@ TEST(AssistanceRelay, AProgramThatDiesMidRequestIsRetired) {
   Relay relay;
   relay.connect_session();
   EXPECT_EQ(relay.request("infer", R"({"do":"die"})").text, a::code::kUnavailable);
-  Relay::until([&] { return !relay.program_running(); });
+  Relay::until([&] { return relay.life() == "failed"; });
   EXPECT_EQ(relay.request("connection").text, a::code::kUnavailable) << "gone, and no recovery asked";
   relay.now += 1000;
   EXPECT_EQ(relay.connect_session(true)["status"], 200);
