@@ -93,7 +93,10 @@ std::string check_arguments(const CommandSpec& spec, const nlohmann::json& args)
   if (!args.is_object()) return "Invalid arguments for command " + spec.name;
   for (const ArgSpec& a : spec.args) {
     auto it = args.find(a.name);
-    if (it == args.end()) return std::string("Missing argument `") + a.name + "` for command " + spec.name;
+    if (it == args.end()) {
+      if (a.optional) continue;
+      return std::string("Missing argument `") + a.name + "` for command " + spec.name;
+    }
     if (!has_type(*it, a.type))
       return std::string("Invalid argument `") + a.name + "` for command " + spec.name + ": expected " +
              type_name(a.type);
@@ -178,7 +181,8 @@ void Bridge::dispatch(const std::string& message, const Caller& caller, Reply an
     return;
   }
   nlohmann::json checked = nlohmann::json::object();
-  for (const ArgSpec& a : it->second.args) checked[a.name] = args[a.name];
+  for (const ArgSpec& a : it->second.args)
+    if (args.contains(a.name)) checked[a.name] = args[a.name];
   it->second.handler(caller, checked, reply);
 }
 

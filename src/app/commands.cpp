@@ -7,19 +7,6 @@
 namespace mirl {
 namespace {
 
-// Writing assistance is not offered by this build yet: its commands exist so
-// the page gets the code it knows rather than a missing command.
-std::vector<CommandSpec> assistance_unavailable() {
-  auto unavailable = [](const Caller&, const nlohmann::json&, Reply r) {
-    r(CommandResult::error("MIRL_ASSISTANCE_HOST_UNAVAILABLE"));
-  };
-  return {
-      {"assistance_request", {{"requestId", ArgType::String}, {"action", ArgType::String}}, unavailable},
-      {"assistance_cancel", {{"requestId", ArgType::String}}, unavailable},
-      {"assistance_open_authorization", {{"requestId", ArgType::String}}, unavailable},
-  };
-}
-
 void add(std::vector<CommandSpec>& table, std::vector<CommandSpec> group) {
   for (auto& spec : group) table.push_back(std::move(spec));
 }
@@ -34,7 +21,7 @@ std::vector<CommandSpec> host_commands(const CommandTargets& targets) {
         MainWindow* w = window();
         return w ? w->window() : nullptr;
       }));
-  add(table, assistance_unavailable());
+  add(table, assistance::assistance_commands(targets.state.assistance));
   return table;
 }
 

@@ -8,6 +8,7 @@
 #include "app/context.h"
 #include "app/window.h"
 #include "base/command.h"
+#include "assistance.h"
 #include "copy_store.h"
 
 namespace mirl {
@@ -16,6 +17,7 @@ namespace mirl {
 /// reach them from here.
 struct HostState {
   std::shared_ptr<CopyStore> copy_store;  // null when the grants folder could not be prepared
+  std::shared_ptr<assistance::Assistance> assistance;  // always there
 };
 
 /// What the commands act on.

@@ -13,6 +13,7 @@ AppContext build_app_context() {
   ctx.release_id = MIRL_RELEASE_ID;
   ctx.website_url = MIRL_BUILD_WEBSITE_URL;
   ctx.example_source_url = MIRL_BUILD_EXAMPLE_SOURCE_URL;
+  ctx.assistance_authorization_host = MIRL_BUILD_ASSISTANCE_AUTHORIZATION_HOST;
   ctx.recovery_reader_bytes = MIRL_RECOVERY_READER_BYTES;
   ctx.recovery_reader_sha256 = MIRL_RECOVERY_READER_SHA256;
   return ctx;

@@ -32,6 +32,7 @@ struct AppContext {
   std::string gateway_origin;
   std::string website_url;
   std::string example_source_url;
+  std::string assistance_authorization_host;  // the only host an authorization address may name
   std::size_t recovery_reader_bytes = 0;
   std::string recovery_reader_sha256;
 };

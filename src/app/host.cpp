@@ -1,12 +1,34 @@
 #include "app/host.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/policy.h"
+#include "app/recovery_reader.h"
 #include "app/test_timing.h"
 #include "app/webview.h"
 #include "base/random.h"
 #include "copy_store.h"
 
 namespace mirl {
+namespace {
+
+// The authorization page of the provider opens in the author's browser.
+bool open_authorization(MainWindow* window, const std::string& url) {
+#ifdef MIRL_TEST_BUILD
+  // End-to-end tests have no browser to sign in with: the test build may
+  // hand the address to the test instead, which plays the browser's part.
+  if (const char* log = std::getenv("MIRL_TEST_OPENED_ADDRESSES")) {
+    std::FILE* f = std::fopen(log, "a");
+    if (!f) return false;
+    bool written = std::fprintf(f, "%s\n", url.c_str()) > 0;
+    return std::fclose(f) == 0 && written;
+  }
+#endif
+  return window && window->open_in_browser(url);
+}
+
+}  // namespace
 
 Host::Host(AppContext ctx, std::string relay_binding, HostOptions options, std::function<void()> ended)
     : ctx_(std::move(ctx)), relay_binding_(std::move(relay_binding)), options_(options), ended_(std::move(ended)) {}
@@ -21,7 +43,13 @@ Outcome<> Host::setup() {
   // 1. The copy store. Failing only turns native copies off for this run.
   state_.copy_store = prepare_copy_store(data_folder());
 
-  // 2. The assistance state is registered here once writing assistance lands.
+  // 2. The assistance state; its program is launched on the page's first call.
+  state_.assistance = std::make_shared<assistance::Assistance>(assistance::Config{
+      {resource_folder(), data_folder()},
+      ctx_.assistance_authorization_host,
+      [this](const std::string& url) { return open_authorization(window_.get(), url); },
+      {},
+      {}});
 
   // 3. The bridge, with every command and this run's secret token.
   auto token = random_hex(32);

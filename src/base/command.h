@@ -34,14 +34,17 @@ using Reply = std::function<void(CommandResult)>;
 /// JSON types the bridge checks before a command runs.
 enum class ArgType { Boolean, String, Integer };
 
-/// One declared argument of a command.
+/// One declared argument of a command; an optional one is type-checked
+/// only when the record holds it.
 struct ArgSpec {
   const char* name;
   ArgType type;
+  bool optional = false;
 };
 
 /// A command runs on the main thread; asynchronous ones move their work
-/// elsewhere and reply later. `args` holds exactly the checked arguments.
+/// elsewhere and reply later. `args` holds exactly the checked arguments
+/// (optional ones only when given).
 using Handler = std::function<void(const Caller&, const nlohmann::json& args, Reply)>;
 
 /// A command as the bridge knows it: name, declared arguments, handler.

@@ -11,6 +11,7 @@ namespace {
 // open object, so a repeated key fails the whole parse instead of winning.
 class StrictSax : public nlohmann::json_sax<nlohmann::json> {
  public:
+  explicit StrictSax(std::size_t max_depth) : max_depth_(max_depth) {}
   nlohmann::json root;
 
   bool null() override { return put(nullptr); }
@@ -46,6 +47,7 @@ class StrictSax : public nlohmann::json_sax<nlohmann::json> {
   }
 
  private:
+  std::size_t max_depth_;
   std::vector<nlohmann::json*> stack_;
   std::vector<std::set<std::string>> keys_;
   std::string pending_key_;
@@ -63,15 +65,19 @@ class StrictSax : public nlohmann::json_sax<nlohmann::json> {
       slot = &(*stack_.back())[pending_key_];
       *slot = std::forward<V>(v);
     }
-    if (slot->is_object() || slot->is_array()) stack_.push_back(slot);
+    if (slot->is_object() || slot->is_array()) {
+      // Nesting is bounded here, so nothing later recurses deeper than this.
+      if (stack_.size() >= max_depth_) return false;
+      stack_.push_back(slot);
+    }
     return true;
   }
 };
 
 }  // namespace
 
-std::optional<nlohmann::json> parse_json_strict(std::string_view text) {
-  StrictSax sax;
+std::optional<nlohmann::json> parse_json_strict(std::string_view text, std::size_t max_depth) {
+  StrictSax sax(max_depth);
   // strict=true refuses anything but white space after the value.
   bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax,
                                       nlohmann::json::input_format_t::json, true);

@@ -30,6 +30,15 @@ TEST(BridgeArguments, MissingOrMistypedArgumentsAreNamed) {
   EXPECT_NE(check_arguments(spec, json::array()), "");
 }
 
+TEST(BridgeArguments, OptionalArgumentsAreCheckedOnlyWhenGiven) {
+  CommandSpec spec{"assistance_request", {{"requestId", ArgType::String}, {"recover", ArgType::Boolean, true}}, nullptr};
+  using nlohmann::json;
+  EXPECT_EQ(check_arguments(spec, json{{"requestId", "x"}}), "");
+  EXPECT_EQ(check_arguments(spec, json{{"requestId", "x"}, {"recover", false}}), "");
+  EXPECT_NE(check_arguments(spec, json{{"requestId", "x"}, {"recover", "yes"}}).find("`recover`"), std::string::npos);
+  EXPECT_NE(check_arguments(spec, json{{"recover", true}}).find("`requestId`"), std::string::npos);
+}
+
 const std::string kId = "0f8e2c3a-1b2c-4d3e-9f00-aabbccddeeff";
 
 std::string begin(const std::string& extra_or_override) {
