@@ -1,30 +1,18 @@
 #include "content_types.h"
 
+#include "server/content_types_table.h"
+
 namespace mirl::server {
 
 std::string_view content_type_for(std::string_view path) {
-  struct Type {
-    std::string_view ext, type;
-  };
-  static constexpr Type kTypes[] = {
-      {".html", "text/html;charset=utf-8"},
-      {".js", "text/javascript;charset=utf-8"},
-      {".css", "text/css;charset=utf-8"},
-      {".woff2", "font/woff2"},
-      {".svg", "image/svg+xml"},
-      {".png", "image/png"},
-      {".webmanifest", "application/manifest+json"},
-      {".json", "application/json"},
-      {".txt", "text/plain;charset=utf-8"},
-  };
   auto slash = path.rfind('/');
   auto dot = path.rfind('.');
   if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
     auto ext = path.substr(dot);
-    for (const auto& t : kTypes)
-      if (t.ext == ext) return t.type;
+    for (const auto& row : generated::kContentTypes)
+      if (row.extension == ext) return row.type;
   }
-  return "application/octet-stream";
+  return generated::kContentTypeFallback;
 }
 
 bool is_compressible(std::string_view type) {

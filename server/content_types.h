@@ -1,4 +1,4 @@
-// Content types by extension, the same table the desktop host serves with.
+// Content types by extension, from the table the desktop host serves with (tools/content-types.json).
 #pragma once
 
 #include <string_view>
