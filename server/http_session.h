@@ -11,6 +11,7 @@
 #include "room_name.h"
 #include "routes.h"
 #include "server_state.h"
+#include "ws_handshake.h"
 
 namespace mirl::server {
 
@@ -166,12 +167,15 @@ class HttpSession final : public Connection, public std::enable_shared_from_this
       ++s.metrics.refused_upgrades;
       auto res = text_response(status, req.version(), false, std::move(text));
       if (status == http::status::too_many_requests) res.set(http::field::retry_after, "10");
+      if (status == http::status::upgrade_required) res.set(http::field::sec_websocket_version, "13");
       send(std::move(res));
     };
     if (!room) {
       if (route_of(path_of(req.target())) == Route::relay) return refuse(http::status::bad_request, "Bad room\n");
       return refuse(http::status::not_found, "Not found\n");
     }
+    UpgradeCheck check = check_upgrade(req);
+    if (check.refusal != http::status::unknown) return refuse(check.refusal, "Bad WebSocket upgrade\n");
     if (s.draining) return refuse(http::status::service_unavailable, "Draining\n");
     ClientAddress client = peer_;
     AddressLimits::Slot slot = std::move(slot_);
@@ -188,12 +192,34 @@ class HttpSession final : public Connection, public std::enable_shared_from_this
       return refuse(http::status::too_many_requests, "Too many new connections from this address\n");
     if (s.options.max_room_connections && s.rooms.size_of(*room) >= s.options.max_room_connections)
       return refuse(http::status::service_unavailable, "Room full\n");
+    upgrade_room_ = std::string(*room);
+    upgrade_slot_ = std::move(slot);
+    auto res = std::make_shared<http::response<http::empty_body>>(switching_protocols(req, check.accept));
+    http::async_write(stream_, *res, [self = this->shared_from_this(), res](error_code ec, std::size_t) {
+      self->on_upgraded(ec);
+    });
+  }
+
+  // The 101 is out: from here on the connection speaks WebSocket frames.
+  void on_upgraded(error_code ec) {
+    if (ec || close_after_write_) return;
+    // Whatever the client sent after its request already belongs to the frames.
+    std::string early = beast::buffers_to_string(buffer_.data());
+    buffer_.consume(buffer_.size());
     beast::get_lowest_layer(stream_).expires_never();
-    auto relay =
-        std::make_shared<RelaySession<Stream>>(std::move(stream_), state_, std::string(*room), std::move(slot));
-    handed_off_ = true;
-    forget();
-    relay->run(std::move(req));
+    if constexpr (kTls) {
+      auto r = std::make_shared<RelaySession<TlsStream>>(std::move(stream_), state_, std::move(upgrade_room_),
+                                                         std::move(upgrade_slot_), std::move(early));
+      handed_off_ = true;
+      forget();
+      r->run();
+    } else {
+      auto r = std::make_shared<RelaySession<tcp::socket>>(stream_.release_socket(), state_, std::move(upgrade_room_),
+                                                           std::move(upgrade_slot_), std::move(early));
+      handed_off_ = true;
+      forget();
+      r->run();
+    }
   }
 
   template <class Body>
@@ -241,6 +267,8 @@ class HttpSession final : public Connection, public std::enable_shared_from_this
   bool reading_ = false;
   bool close_after_write_ = false;
   bool handed_off_ = false;
+  std::string upgrade_room_;
+  AddressLimits::Slot upgrade_slot_;
 };
 
 }  // namespace mirl::server

@@ -2,6 +2,7 @@
 
 #include <hiredis/hiredis.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "relay_limits.h"
@@ -33,7 +34,66 @@ void append_bulk(std::string& out, std::string_view a, std::string_view b = {}, 
   out += "\r\n";
 }
 
+redisReply* create_reply(const redisReadTask* task, int type) {
+  auto* r = static_cast<redisReply*>(std::calloc(1, sizeof(redisReply)));
+  if (!r) return nullptr;
+  r->type = type;
+  if (task->parent) {
+    auto* parent = static_cast<redisReply*>(task->parent->obj);
+    parent->element[task->idx] = r;
+  }
+  return r;
+}
+
+void* create_string(const redisReadTask* task, char* str, size_t len) {
+  redisReply* r = create_reply(task, task->type);
+  if (!r) return nullptr;
+  r->str = static_cast<char*>(std::malloc(len + 1));
+  if (!r->str) return nullptr;  // the reader frees the half-built reply through its parent
+  std::memcpy(r->str, str, len);
+  r->str[len] = '\0';
+  r->len = len;
+  return r;
+}
+
+void* create_array(const redisReadTask* task, int elements) {
+  if (elements < 0 || elements > kMaxReplyElements) return nullptr;
+  redisReply* r = create_reply(task, REDIS_REPLY_ARRAY);
+  if (!r) return nullptr;
+  if (elements > 0) {
+    r->element = static_cast<redisReply**>(std::calloc(static_cast<size_t>(elements), sizeof(redisReply*)));
+    if (!r->element) return nullptr;
+  }
+  r->elements = static_cast<size_t>(elements);
+  return r;
+}
+
+void* create_integer(const redisReadTask* task, long long value) {
+  redisReply* r = create_reply(task, REDIS_REPLY_INTEGER);
+  if (r) r->integer = value;
+  return r;
+}
+
+void* create_nil(const redisReadTask* task) { return create_reply(task, REDIS_REPLY_NIL); }
+
 }  // namespace
+
+void free_bounded_reply(void* p) {
+  auto* r = static_cast<redisReply*>(p);
+  if (!r) return;
+  if (r->type == REDIS_REPLY_ARRAY && r->element) {
+    for (size_t i = 0; i < r->elements; ++i) free_bounded_reply(r->element[i]);
+    std::free(r->element);
+  }
+  std::free(r->str);
+  std::free(r);
+}
+
+redisReplyObjectFunctions* bounded_reply_functions() {
+  static redisReplyObjectFunctions functions{create_string, create_array, create_integer, create_nil,
+                                              free_bounded_reply};
+  return &functions;
+}
 
 std::string channel_of(std::string_view room) { return std::string(kChannelPrefix) + std::string(room); }
 

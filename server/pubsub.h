@@ -8,6 +8,7 @@
 #include <string_view>
 
 struct redisReply;
+struct redisReplyObjectFunctions;
 
 namespace mirl::server {
 
@@ -41,6 +42,17 @@ struct PubsubEvent {
   std::string_view channel;
   std::string_view payload;  // for messages
 };
+
+/// The most elements any reply the relay asks for can hold (a pub/sub message has 3).
+inline constexpr int kMaxReplyElements = 16;
+
+/// Reply builders for the Redis reader that refuse longer arrays: a broken or
+/// hostile server could otherwise make the reader allocate gigabytes for a
+/// count it never sends. The reader then fails and the link goes down.
+redisReplyObjectFunctions* bounded_reply_functions();
+
+/// Frees a reply made by those builders.
+void free_bounded_reply(void* reply);
 
 /// Reads a reply of the subscriber connection; anything unexpected is `other`.
 PubsubEvent classify_reply(const redisReply* reply);

@@ -118,12 +118,12 @@ void RedisBridge::on_pong(redisAsyncContext* ac, void* reply, void* privdata) {
 
 void RedisBridge::publish(std::string_view room, const FramePtr& frame) {
   redisAsyncContext* ac = publisher_.context();
-  std::size_t size = frame->bytes.size();
+  std::size_t size = frame->size();
   if (!ac || !subscriber_.ready() || pending_bytes_ + size > kRedisPendingMaxBytes) {
     ++metrics_.redis_drops;
     return;
   }
-  std::string command = publish_command(room, node_, frame->bytes);
+  std::string command = publish_command(room, node_, frame->payload());
   if (redisAsyncFormattedCommand(ac, &RedisBridge::on_published, size_token(size), command.data(), command.size()) !=
       REDIS_OK) {
     ++metrics_.redis_drops;
@@ -174,9 +174,7 @@ void RedisBridge::on_subscriber_reply(redisAsyncContext* ac, void* r, void* priv
   auto relayed = relayed_frame(event, self->node_);
   if (!relayed) return;
   ++self->metrics_.redis_frames_in;
-  auto frame = std::make_shared<Frame>();
-  frame->bytes.assign(relayed->frame);
-  self->rooms_.broadcast(relayed->room, nullptr, frame);
+  self->rooms_.broadcast(relayed->room, nullptr, make_binary_frame(relayed->frame));
 }
 
 }  // namespace mirl::server

@@ -3,6 +3,7 @@
 #include <hiredis/async.h>
 #include <hiredis/hiredis.h>
 
+#include "pubsub.h"
 #include "relay_limits.h"
 #include "log.h"
 
@@ -106,6 +107,8 @@ void RedisLink::on_resolve(unsigned attempt, error_code ec, tcp::resolver::resul
     fail();
     return;
   }
+  // Every reply is built by the bounded builders, before the first byte is read.
+  ac->c.reader->fn = bounded_reply_functions();
   auto events = std::make_shared<Events>(executor_);
   events->ac = ac;
   events->self_ref = events;

@@ -3,6 +3,7 @@
 #include <openssl/ssl.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/policy.h"
@@ -19,8 +20,12 @@
 namespace mirl::server {
 namespace {
 
-// How often stalled writers are looked for and idle address entries forgotten.
-constexpr std::chrono::seconds kSweepPeriod{5};
+// How often silent peers are pinged, stalled writers dropped and idle
+// address entries forgotten: a quarter of the idle time-out, within 1–5 s.
+std::chrono::milliseconds sweep_period(std::chrono::seconds idle_timeout) {
+  return std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(idle_timeout) / 4,
+                    std::chrono::milliseconds(1000), std::chrono::milliseconds(5000));
+}
 
 std::shared_ptr<ssl::context> load_tls(const Options& o) {
   auto ctx = std::make_shared<ssl::context>(ssl::context::tls_server);
@@ -129,7 +134,7 @@ void Server::sweep() {
   std::vector<Connection*> all(state_->connections.begin(), state_->connections.end());
   for (Connection* c : all) c->check_stall(now);
   state_->limits.prune(now);
-  sweep_timer_.expires_after(kSweepPeriod);
+  sweep_timer_.expires_after(sweep_period(state_->options.idle_timeout));
   sweep_timer_.async_wait([this](error_code ec) {
     if (!ec) sweep();
   });

@@ -1,5 +1,5 @@
 // What comes back from Redis on the subscriber connection, read by the same
-// reader the connection uses, then taken apart into relayed frames.
+// reader and reply builders the connection uses, then taken apart into relayed frames.
 // fuzz-sources: server/pubsub.cpp server/room_name.cpp
 // fuzz-packages: hiredis
 #include <hiredis/hiredis.h>
@@ -15,7 +15,7 @@
 using namespace mirl::server;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  redisReader* reader = redisReaderCreate();
+  redisReader* reader = redisReaderCreateWithFunctions(bounded_reply_functions());
   redisReaderFeed(reader, reinterpret_cast<const char*>(data), size);
   NodeId self{};
   for (int i = 0; i < 64; ++i) {
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto frame = relayed_frame(event, self)) {
       if (frame->frame.size() > kMaxFrameBytes || !is_room_name(frame->room)) std::abort();
     }
-    freeReplyObject(reply);
+    free_bounded_reply(reply);
   }
   redisReaderFree(reader);
   return 0;

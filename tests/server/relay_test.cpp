@@ -5,6 +5,8 @@
 #include <future>
 #include <thread>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "relay_limits.h"
@@ -24,6 +26,59 @@ std::string upgrade_request(const std::string& target, const std::string& extra 
 std::string get(const std::string& target, const std::string& extra = "", const std::string& method = "GET") {
   return method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extra + "\r\n";
 }
+
+
+// A client frame, masked, for the raw-socket cases.
+std::string client_frame(unsigned op, const std::string& payload, bool fin = true, bool masked = true) {
+  std::string out;
+  out += static_cast<char>((fin ? 0x80 : 0) | op);
+  std::size_t n = payload.size();
+  char m = masked ? char(0x80) : 0;
+  if (n < 126) {
+    out += static_cast<char>(m | char(n));
+  } else {
+    out += static_cast<char>(m | 126);
+    out += static_cast<char>(n >> 8);
+    out += static_cast<char>(n & 0xff);
+  }
+  const char key[4] = {0x11, 0x22, 0x33, 0x44};
+  if (masked) out.append(key, 4);
+  for (std::size_t i = 0; i < n; ++i) out += static_cast<char>(payload[i] ^ (masked ? key[i & 3] : 0));
+  return out;
+}
+
+struct ServerFrame {
+  int opcode = -1;  // -1: the connection ended (or nothing came in time)
+  std::string payload;
+};
+
+// Reads one frame the server sent on a raw socket.
+ServerFrame read_server_frame(int fd) {
+  auto read_exact = [&](std::string& out, std::size_t n) {
+    while (out.size() < n) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 5000) <= 0) return false;
+      char buf[4096];
+      ssize_t got = ::recv(fd, buf, std::min(sizeof buf, n - out.size()), 0);
+      if (got <= 0) return false;
+      out.append(buf, static_cast<std::size_t>(got));
+    }
+    return true;
+  };
+  std::string head;
+  ServerFrame f;
+  if (!read_exact(head, 2)) return f;
+  std::size_t len = static_cast<unsigned char>(head[1]) & 0x7f;
+  if (len == 126) {
+    if (!read_exact(head, 4)) return f;
+    len = (std::size_t(static_cast<unsigned char>(head[2])) << 8) | static_cast<unsigned char>(head[3]);
+  }
+  if (!read_exact(f.payload, len)) return f;
+  f.opcode = static_cast<unsigned char>(head[0]) & 0x0f;
+  return f;
+}
+
+std::string close_body(int code) { return {static_cast<char>(code >> 8), static_cast<char>(code & 0xff)}; }
 
 TEST(Relay, ForwardsEveryFrameToTheOtherMembersOfItsRoomOnly) {
   ServerProcess server({});
@@ -79,6 +134,70 @@ TEST(Relay, RefusesWhatIsNotARoomUpgradeAndStaysUp) {
   WsClient a(server.port(), r), b(server.port(), r);
   a.send("still relaying");
   EXPECT_EQ(b.read(), std::optional<std::string>("still relaying"));
+}
+
+TEST(Relay, SpeaksTheProtocolToAnyClient) {
+  ServerProcess server({});
+  const std::string r = room(13);
+  WsClient member(server.port(), "/relay/" + r);
+  // A frame sent right behind the upgrade request, before the 101 came back.
+  std::string request = upgrade_request("/relay/" + r) + client_frame(2, "early");
+  int raw = send_raw(server.port(), request);
+  ASSERT_GE(raw, 0);
+  ASSERT_TRUE(finish_relay_upgrade(raw));
+  EXPECT_EQ(member.read(), std::optional<std::string>("early"));
+  // Fragments make one message; a ping between them is answered at once.
+  std::string fragmented = client_frame(2, "frag", false) + client_frame(9, "hi") + client_frame(0, "ment", false) +
+                           client_frame(0, std::string(300, '!'));
+  ASSERT_EQ(::send(raw, fragmented.data(), fragmented.size(), MSG_NOSIGNAL), static_cast<ssize_t>(fragmented.size()));
+  ServerFrame pong = read_server_frame(raw);
+  EXPECT_EQ(pong.opcode, 10);
+  EXPECT_EQ(pong.payload, "hi");
+  EXPECT_EQ(member.read(), std::optional<std::string>("fragment" + std::string(300, '!')));
+  // What the room sends comes as one unmasked binary frame.
+  member.send("to raw");
+  ServerFrame got = read_server_frame(raw);
+  EXPECT_EQ(got.opcode, 2);
+  EXPECT_EQ(got.payload, "to raw");
+  // A close is answered with the same code, then the server hangs up.
+  std::string bye = client_frame(8, close_body(4000));
+  ::send(raw, bye.data(), bye.size(), MSG_NOSIGNAL);
+  ServerFrame echoed = read_server_frame(raw);
+  EXPECT_EQ(echoed.opcode, 8);
+  EXPECT_EQ(echoed.payload, close_body(4000));
+  EXPECT_EQ(read_server_frame(raw).opcode, -1);
+  ::close(raw);
+
+  // An unmasked frame is a protocol error: 1002, then the server hangs up.
+  int bad = open_idle_relay(server.port(), r);
+  ASSERT_GE(bad, 0);
+  std::string unmasked = client_frame(2, "x", true, false);
+  ::send(bad, unmasked.data(), unmasked.size(), MSG_NOSIGNAL);
+  ServerFrame refused = read_server_frame(bad);
+  EXPECT_EQ(refused.opcode, 8);
+  EXPECT_EQ(refused.payload, close_body(1002));
+  EXPECT_EQ(read_server_frame(bad).opcode, -1);
+  ::close(bad);
+  member.send("after");
+  WsClient other(server.port(), "/relay/" + r);
+  other.send("still here");
+  EXPECT_TRUE(member.read_until("still here"));
+}
+
+TEST(Relay, PingsTheSilentAndDropsTheDead) {
+  ServerProcess server({"--idle-timeout", "5"});
+  int silent = open_idle_relay(server.port(), room(14));
+  ASSERT_GE(silent, 0);
+  WsClient alive(server.port(), "/relay/" + room(14));
+  // A client that reads answers the pings by itself; this one stays.
+  EXPECT_FALSE(alive.read(7s));
+  EXPECT_FALSE(alive.closed());
+  EXPECT_EQ(read_server_frame(silent).opcode, 9) << "a ping after half the idle time";
+  EXPECT_EQ(read_server_frame(silent).opcode, -1) << "and the connection ends when it goes unanswered";
+  ::close(silent);
+  WsClient other(server.port(), "/relay/" + room(14));
+  alive.send("awake");
+  EXPECT_EQ(other.read(), std::optional<std::string>("awake"));
 }
 
 TEST(Relay, TextAndOversizedFramesCloseOnlyTheirConnection) {

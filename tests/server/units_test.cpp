@@ -288,7 +288,7 @@ TEST(Limits, BucketsAndAddresses) {
 
 struct Recorder : RelayPeer {
   std::vector<std::string> got;
-  void deliver(const FramePtr& f) override { got.push_back(f->bytes); }
+  void deliver(const FramePtr& f) override { got.push_back(std::string(f->payload())); }
 };
 
 struct Observer : RoomObserver {
@@ -308,8 +308,8 @@ TEST(RoomsTable, BroadcastSkipsTheSenderAndOtherRooms) {
   rooms.join("r", &c);
   rooms.join("s", &other);
   EXPECT_EQ(m.rooms, 2u);
-  rooms.broadcast("r", &a, std::make_shared<Frame>(Frame{"1"}));
-  rooms.broadcast("r", nullptr, std::make_shared<Frame>(Frame{"2"}));
+  rooms.broadcast("r", &a, make_binary_frame("1"));
+  rooms.broadcast("r", nullptr, make_binary_frame("2"));
   EXPECT_EQ(a.got, std::vector<std::string>{"2"});
   EXPECT_EQ(b.got, (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(c.got, (std::vector<std::string>{"1", "2"}));
@@ -327,14 +327,14 @@ TEST(RoomsTable, BroadcastSkipsTheSenderAndOtherRooms) {
 struct Reply {
   redisReply* r = nullptr;
   explicit Reply(const std::string& resp) {
-    redisReader* reader = redisReaderCreate();
+    redisReader* reader = redisReaderCreateWithFunctions(bounded_reply_functions());
     redisReaderFeed(reader, resp.data(), resp.size());
     void* out = nullptr;
     if (redisReaderGetReply(reader, &out) == REDIS_OK) r = static_cast<redisReply*>(out);
     redisReaderFree(reader);
   }
   ~Reply() {
-    if (r) freeReplyObject(r);
+    free_bounded_reply(r);
   }
 };
 
@@ -381,6 +381,12 @@ TEST(Pubsub, RepliesAndRelayedFrames) {
     if (relayed) EXPECT_EQ(relayed->room, kRoom);
   }
   EXPECT_EQ(classify_reply(nullptr).kind, PubsubEvent::other);
+  // A count no reply of ours has is refused before anything is allocated for it.
+  EXPECT_FALSE(Reply("*17\r\n").r);
+  EXPECT_FALSE(Reply("*2147483647\r\n").r);
+  std::string sixteen = "*16\r\n";
+  for (int i = 0; i < 16; ++i) sixteen += ":1\r\n";
+  EXPECT_TRUE(Reply(sixteen).r);
 
   std::string big(kMaxFrameBytes + 1, 'x');
   Reply oversized("*3\r\n" + bulk("message") + bulk(channel) + bulk(other_header + big));
