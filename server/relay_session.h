@@ -66,10 +66,10 @@ class RelaySession final : public RelayPeer,
       error_code ignored;
       stream_.non_blocking(true, ignored);
     }
-    if (state_->draining) return shutdown();
     // Bytes that came with the upgrade request are read first.
     if (!pending_.empty() && !consume()) return;
-    do_read();
+    if (!throttled_) do_read();
+    if (state_->draining) shutdown();
   }
 
   void deliver(const FramePtr& frame) override {

@@ -75,9 +75,9 @@ Server::Server(asio::io_context& ioc, Options options)
     if (auto a = parse_client_address(text)) state_->trusted_proxies.push_back(*a);
   if (!o.web_root.empty()) {
     // The relay is on the page's own origin, so 'self' admits it: the policy is the desktop host's own.
-    auto loaded = WebRoot::load(o.web_root, mirl::configured_policy(MIRL_SERVER_GATEWAY));
-    if (auto* error = std::get_if<std::string>(&loaded)) throw std::runtime_error(*error);
-    state_->web.emplace(std::move(std::get<WebRoot>(loaded)));
+    state_->web.emplace();
+    if (auto error = state_->web->load(o.web_root, mirl::configured_policy(MIRL_SERVER_GATEWAY)))
+      throw std::runtime_error(*error);
   }
   if (!o.tls_cert.empty()) state_->tls = load_tls(o);
   error_code ec;

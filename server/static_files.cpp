@@ -148,14 +148,14 @@ std::vector<std::pair<std::string, std::string>> file_headers(std::string_view p
   return out;
 }
 
-std::variant<WebRoot, std::string> WebRoot::load(const std::string& dir, std::string_view policy) {
+std::optional<std::string> WebRoot::load(const std::string& dir, std::string_view policy) {
   Fd root(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (root.fd < 0) return "cannot open the web folder " + dir + ": " + std::strerror(errno);
-  WebRoot out;
-  Loader loader{out.files_, policy};
-  if (auto error = loader.walk(root.fd, "", 0)) return *error;
-  if (!out.files_.count("/index.html")) return "the web folder " + dir + " has no index.html";
-  return out;
+  files_.clear();
+  Loader loader{files_, policy};
+  if (auto error = loader.walk(root.fd, "", 0)) return error;
+  if (!files_.count("/index.html")) return "the web folder " + dir + " has no index.html";
+  return std::nullopt;
 }
 
 const StaticFile* WebRoot::find(std::string_view request_path) const {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
-#include <variant>
+#include <optional>
 #include <vector>
 
 namespace mirl::server {
@@ -27,7 +27,8 @@ class WebRoot {
  public:
   /// Reads every regular file below `dir`, never following a link. `policy`
   /// is the security policy of the pages (their inline-script hashes are added).
-  static std::variant<WebRoot, std::string> load(const std::string& dir, std::string_view policy);
+  /// Answers an error for the operator, or nothing when every file was read.
+  std::optional<std::string> load(const std::string& dir, std::string_view policy);
 
   /// The file for a request path (no query), with the desktop host's
   /// fallbacks: a trailing "/" means "index.html", then path + ".html",
