@@ -9,7 +9,7 @@ import { startRedis } from '../tests/e2e/lib/server.mjs';
 
 const CLIENT = join(BUILD, 'bench_relay_client');
 const SERVER = join(BUILD, 'mirl-server');
-const DURATION = Number(process.env.MIRL_BENCH_SECONDS ?? 8);
+const DURATION = Number(process.env.MIRL_BENCH_SECONDS ?? 5);
 const IDLE = 5000;
 // Limits off: the benchmark measures relaying, not the abuse guards.
 const OPEN = ['--frames-per-second', '0', '--bytes-per-second', '0', '--max-connections-per-address', '0',
@@ -80,42 +80,81 @@ const loads = [
   { name: 'offered 2 frames/s per connection', args: ['--rate', '2'] },
   { name: 'offered 4 frames/s per connection', args: ['--rate', '4'] },
 ];
+// Each figure is the median of a few runs, the relays taking turns, so that a
+// busy moment of the machine does not land on one relay only.
+const REPEATS = Number(process.env.MIRL_BENCH_REPEATS ?? 3);
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-async function measure(label, start) {
-  for (const load of loads) {
-    const { ports, children } = await start();
-    try {
-      const r = fanout(ports, load.args);
-      rows.push({ relay: label, load: load.name, ...r });
-      console.log(`${label.padEnd(34)} ${load.name.padEnd(42)} delivered ${String(r.delivered_per_s).padStart(7)}/s of ${String(r.expected_per_s).padStart(7)}/s  p50 ${r.p50_ms.toFixed(2)} ms  p99 ${r.p99_ms.toFixed(2)} ms`);
-    } finally {
-      for (const c of children) await stop(c);
-    }
-  }
-}
-
-console.log(`relay fan-out: 100 rooms × 10 connections, 1 KB binary frames, ${DURATION} s each${PIN ? ', one core per relay' : ''}`);
-await measure('mirl-server, one node', async () => {
-  const a = launch('relayA', SERVER, ['--port', '0', ...OPEN]);
-  return { ports: [await a.port], children: [a.child] };
-});
-await measure('Node ws relay', async () => {
-  const a = launch('relayA', process.execPath, [join(ROOT, 'bench', 'ws-relay.mjs'), '0']);
-  return { ports: [await a.port], children: [a.child] };
-});
-let redis;
+const relays = [
+  {
+    label: 'mirl-server, one node',
+    start: async () => {
+      const a = launch('relayA', SERVER, ['--port', '0', ...OPEN]);
+      return { ports: [await a.port], stop: () => stop(a.child) };
+    },
+  },
+  {
+    label: 'Node ws relay',
+    start: async () => {
+      const a = launch('relayA', process.execPath, [join(ROOT, 'bench', 'ws-relay.mjs'), '0']);
+      return { ports: [await a.port], stop: () => stop(a.child) };
+    },
+  },
+];
+let haveRedis = true;
 try {
   execFileSync('redis-server', ['--version']);
-  await measure('mirl-server, two nodes via Redis', async () => {
-    redis = await startRedis();
-    const a = launch('relayA', SERVER, ['--port', '0', '--redis', redis.url, ...OPEN]);
-    const b = launch('relayB', SERVER, ['--port', '0', '--redis', redis.url, ...OPEN]);
-    const ports = [await a.port, await b.port];
-    await sleep(300);
-    return { ports, children: [a.child, b.child, { exitCode: null, kill: () => redis.stop(), once: (_e, r) => r() }] };
+} catch {
+  haveRedis = false;
+  console.log('two nodes skipped: no redis-server');
+}
+if (haveRedis)
+  relays.push({
+    label: 'mirl-server, two nodes via Redis',
+    start: async () => {
+      const redis = await startRedis();
+      const a = launch('relayA', SERVER, ['--port', '0', '--redis', redis.url, ...OPEN]);
+      const b = launch('relayB', SERVER, ['--port', '0', '--redis', redis.url, ...OPEN]);
+      const ports = [await a.port, await b.port];
+      await sleep(300);
+      return {
+        ports,
+        stop: async () => {
+          await stop(a.child);
+          await stop(b.child);
+          await redis.stop();
+        },
+      };
+    },
   });
-} catch (e) {
-  console.log(`two nodes skipped: ${e.message}`);
+
+console.log(`relay fan-out: 100 rooms × 10 connections, 1 KB binary frames, median of ${REPEATS} runs of ${DURATION} s${PIN ? ', one core per relay' : ''}`);
+for (const load of loads) {
+  const runs = new Map(relays.map((r) => [r.label, []]));
+  for (let i = 0; i < REPEATS; i++) {
+    for (const relay of relays) {
+      const { ports, stop: end } = await relay.start();
+      try {
+        runs.get(relay.label).push(fanout(ports, load.args));
+      } finally {
+        await end();
+      }
+    }
+  }
+  for (const relay of relays) {
+    const rs = runs.get(relay.label);
+    const r = {
+      relay: relay.label,
+      load: load.name,
+      delivered_per_s: median(rs.map((x) => x.delivered_per_s)),
+      expected_per_s: median(rs.map((x) => x.expected_per_s)),
+      p50_ms: median(rs.map((x) => x.p50_ms)),
+      p99_ms: median(rs.map((x) => x.p99_ms)),
+      runs: rs,
+    };
+    rows.push(r);
+    console.log(`${relay.label.padEnd(34)} ${load.name.padEnd(42)} delivered ${String(r.delivered_per_s).padStart(7)}/s of ${String(r.expected_per_s).padStart(7)}/s  p50 ${r.p50_ms.toFixed(2)} ms  p99 ${r.p99_ms.toFixed(2)} ms`);
+  }
 }
 
 console.log(`\nmemory per idle connection (${IDLE} connections, resident memory growth of the relay process)`);

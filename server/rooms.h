@@ -15,8 +15,8 @@ namespace mirl::server {
 /// A connection that frames can be handed to.
 class RelayPeer {
  public:
-  /// Queues `frame` for sending. Must not join or leave a room synchronously:
-  /// it runs while the room's members are being walked.
+  /// Queues `frame` for sending. It may leave its room (a reader that does
+  /// not read is dropped on the spot); it must not join one.
   virtual void deliver(const FramePtr& frame) = 0;
 
  protected:
@@ -56,9 +56,19 @@ class Rooms {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
+  struct Room {
+    std::vector<RelayPeer*> members;  // null where a member left during a broadcast
+    std::size_t live = 0;
+  };
+  void tidy();
+
   Metrics& metrics_;
   RoomObserver* observer_ = nullptr;
-  std::unordered_map<std::string, std::vector<RelayPeer*>, Hash, std::equal_to<>> rooms_;
+  std::unordered_map<std::string, Room, Hash, std::equal_to<>> rooms_;
+  // While a broadcast walks a room, leaving only blanks the member's place;
+  // the room is tidied (and closed, if empty) once the walk is over.
+  int broadcasting_ = 0;
+  std::vector<std::string> untidy_;
 };
 
 }  // namespace mirl::server

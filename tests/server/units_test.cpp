@@ -291,6 +291,16 @@ struct Recorder : RelayPeer {
   void deliver(const FramePtr& f) override { got.push_back(std::string(f->payload())); }
 };
 
+// A member that leaves while a frame is handed round, as a dropped slow reader does.
+struct Leaver : RelayPeer {
+  Rooms* rooms = nullptr;
+  int got = 0;
+  void deliver(const FramePtr&) override {
+    ++got;
+    rooms->leave("r", this);
+  }
+};
+
 struct Observer : RoomObserver {
   std::vector<std::string> events;
   void room_opened(std::string_view r) override { events.push_back("+" + std::string(r)); }
@@ -321,6 +331,26 @@ TEST(RoomsTable, BroadcastSkipsTheSenderAndOtherRooms) {
   EXPECT_EQ(rooms.size_of("r"), 0u);
   EXPECT_EQ(obs.events, (std::vector<std::string>{"+r", "+s", "-r"}));
   EXPECT_EQ(rooms.names(), std::vector<std::string>{"s"});
+
+  // Members that leave during a broadcast neither stop it nor get a frame twice;
+  // the room closes once the last of them is gone.
+  Leaver l1, l2;
+  l1.rooms = l2.rooms = &rooms;
+  Recorder stays;
+  rooms.join("r", &l1);
+  rooms.join("r", &stays);
+  rooms.join("r", &l2);
+  rooms.broadcast("r", nullptr, make_binary_frame("3"));
+  EXPECT_EQ(l1.got + l2.got, 2);
+  EXPECT_EQ(stays.got, std::vector<std::string>{"3"});
+  EXPECT_EQ(rooms.size_of("r"), 1u);
+  rooms.broadcast("r", nullptr, make_binary_frame("4"));
+  EXPECT_EQ(l1.got + l2.got, 2);
+  rooms.join("r", &l1);
+  rooms.leave("r", &stays);
+  rooms.broadcast("r", nullptr, make_binary_frame("5"));
+  EXPECT_EQ(rooms.size_of("r"), 0u);
+  EXPECT_EQ(obs.events, (std::vector<std::string>{"+r", "+s", "-r", "+r", "-r"}));
 }
 
 // Replies built by the same reader that reads them off the Redis connection.
