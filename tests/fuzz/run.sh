@@ -28,7 +28,7 @@ build() {
   local inputs=("$target")
   for s in $sources; do inputs+=("$ROOT/$s"); done
   # Rebuilt only when a source or header it may include changed.
-  if [ -x "$exe" ] && [ -z "$(find "${inputs[@]}" "$ROOT/src" "$ROOT/tests/host/support" -newer "$exe" -print -quit)" ]; then
+  if [ -x "$exe" ] && [ -z "$(find "${inputs[@]}" "$ROOT/src" "$ROOT/server" "$ROOT/tests/host/support" -newer "$exe" -print -quit)" ]; then
     return 0
   fi
   if [ -n "${packages// /}" ]; then
@@ -38,7 +38,7 @@ build() {
   # shellcheck disable=SC2206
   flags+=($extra)
   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$ROOT/src" "${inputs[@]}" "${flags[@]}" -o "$exe"
+    -I"$ROOT/src" -I"$ROOT/server" "${inputs[@]}" "${flags[@]}" -o "$exe"
 }
 
 targets=("$HERE"/*_fuzz.cpp)
