@@ -25,7 +25,7 @@ export function shellCacheName(id: string): string {
 }
 
 // One flat name per file: no folder, no dot but the extension's, so a listed path can never
-// name the worker itself, the recovery reader or anything outside the shell.
+// climb out of the origin's root or reach the recovery reader's folder.
 const ASSET_PATH = /^\/[A-Za-z0-9_-]+\.(?:html|js|css|png|svg|webmanifest|txt|woff2)$/;
 const MIN_ASSETS = 3;
 const MAX_ASSETS = 64;
