@@ -28,10 +28,12 @@ try {
     const start = performance.now();
     await page.goto(server.url + '/');
     // Ready offline: a worker controls the page and its cache holds every listed file.
-    await page.waitForFunction(async ([name, count]) => {
-      if (!navigator.serviceWorker.controller || !(await caches.has(name))) return false;
-      return (await (await caches.open(name)).keys()).length === count;
-    }, [cacheName, release.assets.length], { polling: 20, timeout: 60000 });
+    await page.evaluate(async ([name, count]) => {
+      for (;;) {
+        if (navigator.serviceWorker.controller && (await caches.has(name)) && (await (await caches.open(name)).keys()).length === count) return;
+        await new Promise((r) => setTimeout(r, 20));
+      }
+    }, [cacheName, release.assets.length]);
     firstVisit.push(performance.now() - start);
     cachedBytes = await page.evaluate(async (name) => {
       const cache = await caches.open(name);
