@@ -79,13 +79,10 @@ install -D -m 755 "$BUILD/mirl" "$S/usr/bin/mirl"
 # Debug information stays in the build folder; the relay marker lives in data and is kept.
 strip --strip-debug --strip-unneeded "$S/usr/bin/mirl"
 install -D -m 644 "$BUILD/web/recovery/index.html" "$S/usr/share/mirl/recovery/index.html"
-if [ -f "$ROOT/assistance/native-assistance.mjs" ]; then
-  install -d -m 755 "$S/usr/share/mirl/assistance"
-  for f in "$ROOT"/assistance/*.mjs; do
-    case "$f" in *.test.mjs | */testing.mjs) continue ;; esac
-    install -m 644 "$f" "$S/usr/share/mirl/assistance/"
-  done
-  install -m 755 "$ROOT/web/node_modules/@oven/bun-linux-x64/bin/bun" "$S/usr/share/mirl/assistance/bun"
+# The assistance program as the build bundles it (one script) and the runtime that runs it.
+if [ -f "$BUILD/assistance/native-assistance.mjs" ]; then
+  install -D -m 644 "$BUILD/assistance/native-assistance.mjs" "$S/usr/share/mirl/assistance/native-assistance.mjs"
+  install -m 755 "$BUILD/assistance/bun" "$S/usr/share/mirl/assistance/bun"
 fi
 install -D -m 644 "$PKG/mirl/app.mirl.writer.desktop" "$S/usr/share/applications/app.mirl.writer.desktop"
 install -d -m 755 "$S/usr/share/metainfo"

@@ -61,7 +61,7 @@ describe('the mirl package', () => {
       '/usr/share/doc/mirl/copyright',
       '/usr/share/doc/mirl/THIRD_PARTY_NOTICES.txt',
     ];
-    if (existsSync(join(ROOT, 'assistance', 'native-assistance.mjs'))) {
+    if (existsSync(join(BUILD, 'assistance', 'native-assistance.mjs'))) {
       expected.push('/usr/share/mirl/assistance/native-assistance.mjs', '/usr/share/mirl/assistance/bun');
     }
     for (const path of expected) assert.ok(entries.has(path), `${path} is in the package`);
@@ -127,6 +127,10 @@ describe('the mirl package', () => {
       const titles = await session.execute('return [...document.querySelectorAll(".library-panel .book-title")].map((e) => e.textContent)');
       assert.equal(titles.length, 3);
       await session.screenshot('package-installed-library-fr');
+      if (existsSync(join(BUILD, 'assistance', 'bun'))) {
+        assert.ok(readFileSync(join(root.path, 'usr/share/mirl/assistance/bun')).equals(readFileSync(join(BUILD, 'assistance', 'bun'))));
+        assert.equal(statSync(join(root.path, 'usr/share/mirl/assistance/bun')).mode & 0o777, 0o755);
+      }
       await session.click('.rail-library');
       await session.click('.rail-settings');
       await session.click('.panel-tabs [role=tab]:nth-child(3)');
