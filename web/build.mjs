@@ -2,16 +2,16 @@
 // static server can serve as the browser edition.
 import * as esbuild from 'esbuild';
 import { createHash } from 'node:crypto';
-import { copyFileSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { dirname, join, relative, resolve } from 'node:path';
+import { copyFileSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { writeRelease } from './tools/release.mjs';
 
 const webDir = dirname(fileURLToPath(import.meta.url));
 const root = resolve(webDir, '..');
 const out = resolve(process.argv[2] ?? join(root, 'build', 'web'));
 const assets = join(root, 'assets');
 
-const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 const alias = { react: 'preact/compat', 'react-dom': 'preact/compat', 'react/jsx-runtime': 'preact/jsx-runtime' };
 // Both engines the page runs on: the desktop webview and Chromium.
 const target = ['es2022', 'safari16', 'chrome110'];
@@ -158,33 +158,7 @@ for (const pkg of [...bundled].sort()) {
 notices += readFileSync(join(assets, 'NOTICES-texts.txt'), 'utf8');
 writeFileSync(join(out, 'THIRD_PARTY_NOTICES.txt'), notices);
 
-// The release manifest, and the id derived from everything it describes.
-const all = [];
-(function walk(dir) {
-  for (const name of readdirSync(dir).sort()) {
-    const full = join(dir, name);
-    if (statSync(full).isDirectory()) walk(full);
-    else all.push('/' + relative(out, full).split('\\').join('/'));
-  }
-})(out);
-const typeOf = (p) =>
-  ({
-    html: 'text/html;charset=utf-8',
-    js: 'text/javascript;charset=utf-8',
-    css: 'text/css;charset=utf-8',
-    woff2: 'font/woff2',
-    svg: 'image/svg+xml',
-    png: 'image/png',
-    webmanifest: 'application/manifest+json',
-    json: 'application/json',
-    txt: 'text/plain;charset=utf-8',
-  })[p.split('.').pop()] ?? 'application/octet-stream';
-const entry = (p) => ({ path: p, sha256: sha256(readFileSync(join(out, p))), type: typeOf(p) });
-const shell = all.filter((p) => !['/sw.js', '/release.json', '/recovery/index.html'].includes(p)).sort().map(entry);
-const worker = entry('/sw.js');
-const readerBytes = readFileSync(join(out, 'recovery', 'index.html'));
-const recoveryReader = { path: '/recovery/index.html', bytes: readerBytes.length, sha256: sha256(readerBytes) };
-const id = sha256(JSON.stringify({ shell, worker, recoveryReader }));
-writeFileSync(join(out, 'release.json'), JSON.stringify({ version: 1, id, assets: shell, worker, recoveryReader }, null, 2) + '\n');
+// The release manifest, and the offline worker carrying it.
+const { id, assets: shellAssets } = writeRelease(out);
 
-console.log(`front end built: ${all.length + 1} files, release ${id.slice(0, 12)}…`);
+console.log(`front end built: ${shellAssets.length + 3} files, release ${id.slice(0, 12)}…`);

@@ -4,6 +4,7 @@ import { installCloseHandler, invokeHost, isPackaged } from '../host';
 import type { LibraryLike, WorkspaceSlots } from './contract';
 import { ShellCode } from './errors';
 import { FailureScreen, type StartupChoice } from './failure-screen';
+import type { ShellRuntime } from './offline/runtime';
 import { takeWritingLock } from './lock';
 import type { PanelId } from './panels';
 import { readPreferences } from './preferences';
@@ -21,6 +22,8 @@ export interface ShellOptions {
   root: HTMLElement;
   access: LibraryAccess;
   slots: WorkspaceSlots;
+  /** The page's offline shell, created with the page. */
+  runtime: ShellRuntime;
 }
 
 /**
@@ -33,6 +36,12 @@ export async function bootWorkspace(options: ShellOptions, bookId?: string): Pro
   const release = await takeWritingLock();
   let library: LibraryLike | null = null;
   try {
+    // A release that waits is taken before any work opens, so the old one never opens it.
+    if (await options.runtime.applyOpeningUpdate()) {
+      release();
+      location.reload();
+      return new Promise<never>(() => undefined);
+    }
     library = await options.access.open({
       initial: { title: t.newWorkTitle, chapter: t.newWorkChapter, scene: t.newWorkScene },
       ...(bookId ? { bookId } : {}),
@@ -47,7 +56,11 @@ export async function bootWorkspace(options: ShellOptions, bookId?: string): Pro
       initialPanel = 'assistance';
       history.replaceState(history.state, '', location.pathname + location.search);
     }
-    render(<Root library={opened} slots={options.slots} initialPrefs={prefs} initialPanel={initialPanel} />, options.root);
+    render(
+      <Root library={opened} runtime={options.runtime} slots={options.slots} initialPrefs={prefs} initialPanel={initialPanel} />,
+      options.root,
+    );
+    void options.runtime.start().catch(() => undefined);
     addEventListener('pagehide', () => void opened.writer?.flush().catch(() => undefined));
     return opened;
   } catch (error) {

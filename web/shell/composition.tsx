@@ -13,6 +13,7 @@ import { ReferencesPanel } from '../references';
 import { RevealRemembered, SearchPanelContent } from '../search';
 import type { PanelTable, WorkspaceSlots, WritingContext } from './contract';
 import { LibraryPanel } from './library-panel';
+import { AboutPanel } from './offline/about-panel';
 import { PrivacyPanel, SettingsPanel } from './settings-panel';
 
 // The card editor keys its remembered selection by a per-text id.
@@ -76,6 +77,7 @@ export const PANEL_CONTENT: PanelTable = {
   ),
   settings: (ctx) => <SettingsPanel prefs={ctx.prefs} onChange={ctx.setPrefs} openPrivacy={() => ctx.openPanel('privacy')} />,
   privacy: (ctx) => <PrivacyPanel language={ctx.prefs.language} />,
+  about: (ctx) => <AboutPanel runtime={ctx.runtime} library={ctx.library} language={ctx.prefs.language} showNotice={ctx.showNotice} />,
   session: (ctx) => (
     <SessionPanel session={ctx.session} words={ctx.words} language={ctx.prefs.language} scenes={ctx.work.scenes.filter((s) => !s.trashed).length} />
   ),

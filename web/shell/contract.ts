@@ -7,6 +7,7 @@ import type { SessionControl } from '../editor';
 import type { ImportDraft, SceneView, WorkDetails, WorkView } from '../model';
 import type { Writer } from '../writer';
 import type { NameRequest } from './name-dialog';
+import type { ShellRuntime } from './offline/runtime';
 import type { PanelId } from './panels';
 import type { Preferences } from './preferences';
 
@@ -59,6 +60,8 @@ export interface CardTarget {
 /** Handed to panel contents: the open work and what the workspace does for them. */
 export interface PanelContext {
   readonly library: LibraryLike;
+  /** The offline shell of the page: packaged mode, offline state, updates and installation. */
+  readonly runtime: ShellRuntime;
   readonly writer: Writer;
   /** The work as read for this draw. */
   readonly work: WorkView;

@@ -38,3 +38,4 @@ export type {
 export type { NameRequest } from './name-dialog';
 export type { MenuFamily, PanelId } from './panels';
 export type { Preferences, Theme } from './preferences';
+export type { OfflineState, ShellRuntime } from './offline';

@@ -4,6 +4,7 @@ import { Library } from '../library';
 import { startShell } from './boot';
 import { isPackaged } from '../host';
 import { WORKSPACE_SLOTS } from './composition';
+import { ShellRuntime } from './offline/runtime';
 
 // Start-up figures read by diagnostics and benchmarks.
 performance.mark('mirl:module');
@@ -19,5 +20,6 @@ if (root) {
       startupChoices: () => Library.startupChoices(),
     },
     slots: WORKSPACE_SLOTS,
+    runtime: new ShellRuntime(),
   });
 }

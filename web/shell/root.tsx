@@ -3,6 +3,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { useChanges } from '../base';
 import type { LibraryLike, WorkspaceSlots } from './contract';
 import { showNotice } from './notice';
+import type { ShellRuntime } from './offline/runtime';
 import type { PanelId } from './panels';
 import { forcedFormat, writePreferences, type Preferences } from './preferences';
 import { shellTexts } from './texts';
@@ -16,11 +17,18 @@ export function applyAppearance(prefs: Preferences): void {
 }
 
 /** The page's root: inert while the Library works, the active work's workspace inside. */
-export function Root(props: { library: LibraryLike; slots: WorkspaceSlots; initialPrefs: Preferences; initialPanel: PanelId | null }) {
-  const { library } = props;
+export function Root(props: {
+  library: LibraryLike;
+  runtime: ShellRuntime;
+  slots: WorkspaceSlots;
+  initialPrefs: Preferences;
+  initialPanel: PanelId | null;
+}) {
+  const { library, runtime } = props;
   const [prefs, setPrefsState] = useState(props.initialPrefs);
   const [panelForNext, setPanelForNext] = useState<PanelId | null>(props.initialPanel);
   useChanges(library);
+  useChanges(runtime);
 
   const setPrefs = (next: Preferences) => {
     setPrefsState(next);
@@ -54,12 +62,15 @@ export function Root(props: { library: LibraryLike; slots: WorkspaceSlots; initi
   };
 
   const writer = library.writer;
+  // Nothing is typed while the Library works or a new release takes over.
+  const inert = library.busy || runtime.applying;
   return (
-    <div class="workspace" inert={library.busy} aria-busy={library.busy}>
+    <div class="workspace" inert={inert} aria-busy={inert}>
       {writer && (
         <Workspace
           key={`${activeId}`}
           library={library}
+          runtime={runtime}
           writer={writer}
           prefs={prefs}
           setPrefs={setPrefs}

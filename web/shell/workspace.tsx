@@ -7,6 +7,7 @@ import { renameWork } from '../model';
 import { readableWork, type Writer } from '../writer';
 import type { CardTarget, LibraryLike, PanelContext, WorkspaceSlots, WritingContext } from './contract';
 import type { NameRequest } from './name-dialog';
+import type { ShellRuntime } from './offline/runtime';
 import { showNotice } from './notice';
 import { PanelFrame } from './panel-frame';
 import { PANELS, panelTitle, type PanelId } from './panels';
@@ -19,6 +20,7 @@ import { useClickOutside, useLeaveGuard, useNotice, usePanelFields, useWorkspace
 /** Props of {@link Workspace}. */
 export interface WorkspaceProps {
   readonly library: LibraryLike;
+  readonly runtime: ShellRuntime;
   readonly writer: Writer;
   readonly prefs: Preferences;
   setPrefs(next: Preferences): void;
@@ -86,6 +88,7 @@ export function Workspace(props: WorkspaceProps) {
 
   const ctx: PanelContext = {
     library,
+    runtime: props.runtime,
     writer,
     work,
     prefs,

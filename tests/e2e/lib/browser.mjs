@@ -87,8 +87,8 @@ export function resolveRequest(root, rawPath) {
   return { path: '/index.html', full: join(root, 'index.html') };
 }
 
-/** A static server for `root` on 127.0.0.1 and a free port. */
-export async function startServer({ root = WEB, policy = BROWSER_POLICY } = {}) {
+/** A static server for `root` on 127.0.0.1 and a free port (or `port`, to come back on the same origin). */
+export async function startServer({ root = WEB, policy = BROWSER_POLICY, port: wanted = 0 } = {}) {
   const base = resolve(root);
   if (!existsSync(join(base, 'index.html'))) throw new Error(`no built front end in ${base}: run node build.mjs in web/`);
   const server = createServer((req, res) => {
@@ -123,7 +123,7 @@ export async function startServer({ root = WEB, policy = BROWSER_POLICY } = {}) 
   });
   await new Promise((r, reject) => {
     server.once('error', reject);
-    server.listen(0, '127.0.0.1', r);
+    server.listen(wanted, '127.0.0.1', r);
   });
   const { port } = server.address();
   return {

@@ -119,9 +119,9 @@ export async function startDesktop() {
   };
 }
 
-/** The test build launched directly, without WebDriver. */
-export function launchHost(desktop, extraEnv = {}) {
-  const child = spawn(TEST_BINARY, [], { env: { ...desktop.env, ...extraEnv }, stdio: ['ignore', 'pipe', 'pipe'] });
+/** The test build (or another `binary`) launched directly, without WebDriver. */
+export function launchHost(desktop, extraEnv = {}, { binary = TEST_BINARY } = {}) {
+  const child = spawn(binary, [], { env: { ...desktop.env, ...extraEnv }, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   child.stdout.on('data', (d) => (output += d));
   child.stderr.on('data', (d) => (output += d));
@@ -129,8 +129,12 @@ export function launchHost(desktop, extraEnv = {}) {
   return { child, exited, output: () => output };
 }
 
-/** A WebDriver session with the test build as its browser. */
-export async function startSession(desktop, extraEnv = {}, { ready = 'document.documentElement.dataset.booted === "true" || !!document.querySelector(".atelier, .opening-failure")' } = {}) {
+/** A WebDriver session with the test build (or another test-build `binary`) as its browser. */
+export async function startSession(
+  desktop,
+  extraEnv = {},
+  { ready = 'document.documentElement.dataset.booted === "true" || !!document.querySelector(".atelier, .opening-failure")', binary = TEST_BINARY } = {},
+) {
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
     env: { ...desktop.env, ...extraEnv },
@@ -145,7 +149,7 @@ export async function startSession(desktop, extraEnv = {}, { ready = 'document.d
     const created = await call(base, 'POST', '/session', {
       capabilities: {
         alwaysMatch: {
-          'webkitgtk:browserOptions': { binary: TEST_BINARY, args: ['--automation'] },
+          'webkitgtk:browserOptions': { binary, args: ['--automation'] },
         },
       },
     });

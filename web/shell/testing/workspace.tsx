@@ -7,6 +7,7 @@ import type { LibraryLike, WorkspaceSlots } from '../contract';
 import { showNotice } from '../notice';
 import type { PanelId } from '../panels';
 import { DEFAULT_PREFERENCES } from '../preferences';
+import { ShellRuntime } from '../offline/runtime';
 import { Workspace } from '../workspace';
 
 // Component tests draw their panel inside the real workspace, so that the name
@@ -50,6 +51,7 @@ export function mountWorkspace(
     render(
       <Workspace
         library={library(writer)}
+        runtime={new ShellRuntime()}
         writer={writer}
         prefs={{ ...DEFAULT_PREFERENCES, language }}
         setPrefs={() => undefined}
