@@ -1,0 +1,68 @@
+// Page side of the relay run (see sync.e2e.ts): one device holding a shared work in its real
+// journal, kept converged by a relay session, driven by the test through `syncPage`.
+import * as Y from 'yjs';
+import { addScene, initializeWork, readWorkView, renameScene, toMarkdown } from '../model';
+import { openJournal } from '../storage';
+import { below, pick, prng } from '../testing';
+import { replayUpdates, Writer } from '../writer';
+import { decodeBase64Url, encodeBase64Url } from './base64url';
+import type { Channel } from './channel';
+import { SyncSession } from './session';
+
+let writer: Writer | null = null;
+let session: SyncSession | null = null;
+
+function describe(doc: Y.Doc): { vector: string; markdown: string } {
+  return { vector: encodeBase64Url(Y.encodeStateVector(doc)), markdown: toMarkdown(readWorkView(doc)) };
+}
+
+function edit(random: () => number, doc: Y.Doc, tag: string): void {
+  const view = readWorkView(doc);
+  const scene = pick(
+    random,
+    view.scenes.filter((s) => !s.trashed),
+  );
+  const text = scene.text;
+  const roll = below(random, 10);
+  if (roll === 0) addScene(doc, pick(random, view.chapters), `Scène ${tag}`);
+  else if (roll === 1) renameScene(doc, scene.id, `Titre ${tag}`);
+  else if (roll < 4 && text.length > 0) {
+    const at = below(random, text.length);
+    text.delete(at, Math.min(text.length - at, 1 + below(random, 12)));
+  } else text.insert(below(random, text.length + 1), `${tag} `);
+}
+
+(globalThis as unknown as { syncPage: unknown }).syncPage = {
+  /** Opens the work (from `bootstrap`, or a new one) and starts its relay session; answers its whole state. */
+  async open(workId: string, channel: Channel, relay: string, bootstrap: string | null, pollMs: number): Promise<string> {
+    writer = await Writer.open(await openJournal(workId), (doc) => {
+      if (bootstrap) Y.applyUpdate(doc, decodeBase64Url(bootstrap, 33_554_432));
+      else initializeWork(doc, 'Le phare', 'Chapitre I', 'Première scène');
+    });
+    session = await SyncSession.start(writer, channel, relay, { pollMs });
+    return encodeBase64Url(Y.encodeStateAsUpdate(writer.doc));
+  },
+  /** `count` random author actions, each tagged so that lost text can be told apart. */
+  edit(seed: number, count: number, tag: string): void {
+    const random = prng(seed);
+    for (let i = 0; i < count; i++) edit(random, writer!.doc, `${tag}-${i}`);
+  },
+  /** Drops the connection from this side; the session reconnects by itself. */
+  drop(): void {
+    session?.socket?.close();
+  },
+  status() {
+    return { state: session?.state ?? 'none', saved: writer?.state ?? 'none', ...describe(writer!.doc) };
+  },
+  async settle(): Promise<void> {
+    await session?.settle();
+  },
+  /** What a reload would find: the journal replayed into a fresh document. */
+  async read(workId: string): Promise<{ vector: string; markdown: string }> {
+    const journal = await openJournal(workId, { existingOnly: true });
+    const doc = new Y.Doc();
+    await replayUpdates(doc, await journal.load(), 'replay');
+    journal.close();
+    return describe(doc);
+  },
+};
