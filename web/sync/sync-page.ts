@@ -11,6 +11,7 @@ import { SyncSession } from './session';
 
 let writer: Writer | null = null;
 let session: SyncSession | null = null;
+let rawArrival: Promise<number> | null = null;
 
 function describe(doc: Y.Doc): { vector: string; markdown: string } {
   return { vector: encodeBase64Url(Y.encodeStateVector(doc)), markdown: toMarkdown(readWorkView(doc)) };
@@ -47,6 +48,49 @@ function edit(random: () => number, doc: Y.Doc, tag: string): void {
     const random = prng(seed);
     for (let i = 0; i < count; i++) edit(random, writer!.doc, `${tag}-${i}`);
   },
+  /** Writes `length` characters into the first scene at once; answers the time just before. */
+  insertText(length: number): number {
+    const started = Date.now();
+    readWorkView(writer!.doc).scenes[0].text.insert(0, 'é'.repeat(length));
+    return started;
+  },
+  /** Resolves with the time at which the first scene holds `length` characters, saved. */
+  whenText(length: number): Promise<number> {
+    return new Promise((resolve) => {
+      const check = () => {
+        if (writer!.state === 'saved' && readWorkView(writer!.doc).scenes[0].text.length >= length) {
+          stop();
+          resolve(Date.now());
+        }
+      };
+      const stop = writer!.subscribe(check);
+      check();
+    });
+  },
+  /** Sends `bytes` bytes in 128 KiB binary frames over a plain WebSocket; answers the time just before. */
+  async rawSend(address: string, bytes: number): Promise<number> {
+    const socket = new WebSocket(address);
+    await new Promise((resolve) => (socket.onopen = resolve));
+    const frame = new Uint8Array(131_072).fill(7);
+    const started = Date.now();
+    for (let sent = 0; sent < bytes; sent += frame.length) socket.send(sent + frame.length <= bytes ? frame : frame.subarray(0, bytes - sent));
+    return started;
+  },
+  /** Listens on a plain WebSocket for `bytes` bytes; `rawDone` then tells when they were all there. */
+  async rawReceive(address: string, bytes: number): Promise<void> {
+    const socket = new WebSocket(address);
+    socket.binaryType = 'arraybuffer';
+    await new Promise((resolve) => (socket.onopen = resolve));
+    let received = 0;
+    const done = new Promise<number>((resolve) => {
+      socket.onmessage = (event) => {
+        received += (event.data as ArrayBuffer).byteLength;
+        if (received >= bytes) resolve(Date.now());
+      };
+    });
+    rawArrival = done;
+  },
+  rawDone: (): Promise<number> => rawArrival!,
   /** Drops the connection from this side; the session reconnects by itself. */
   drop(): void {
     session?.socket?.close();
