@@ -299,6 +299,18 @@ describe('SyncSession failures', () => {
     expect(session.state).toBe('waiting');
   });
 
+  it('returns from "catching-up" to "waiting" at the next poll once its own changes are saved and nobody answers', async () => {
+    const writer = await writerFor();
+    const { session, clock } = await connected(writer);
+    typeInto(writer.doc, 'Seul dans la pièce. ');
+    expect(session.state).toBe('catching-up');
+    await writer.flush();
+    await realTurns();
+    expect(session.state).toBe('catching-up');
+    await clock.advance(15_000);
+    expect(session.state).toBe('waiting');
+  });
+
   it('sends nothing of a difference above 32 MiB and fails with MIRL_SYNC_PART_LIMIT', async () => {
     const writer = await writerFor();
     const empty = await helloOf(copyOf(writer.doc));
