@@ -1,13 +1,11 @@
-// Page side of the relay run (see sync.e2e.ts): one device holding a shared work in its real
-// journal, kept converged by a relay session, driven by the test through `syncPage`.
-import * as Y from 'yjs';
-import { addScene, initializeWork, readWorkView, renameScene, toMarkdown } from '../model';
-import { openJournal } from '../storage';
-import { below, pick, prng } from '../testing';
-import { replayUpdates, Writer } from '../writer';
-import { decodeBase64Url, encodeBase64Url } from './base64url';
-import type { Channel } from './channel';
-import { SyncSession } from './session';
+// Page side of the relay runs (sync-browser.test.mjs, bench/sync.mjs): one device holding a shared
+// work in its real journal, kept converged by a relay session, driven through `syncPage`.
+import { Y } from '../../../web/testing/yjs';
+import { addScene, initializeWork, readWorkView, renameScene, toMarkdown } from '../../../web/model';
+import { openJournal } from '../../../web/storage';
+import { below, pick, prng } from '../../../web/testing';
+import { replayUpdates, Writer } from '../../../web/writer';
+import { decodeBase64Url, encodeBase64Url, SyncSession, type Channel } from '../../../web/sync';
 
 let writer: Writer | null = null;
 let session: SyncSession | null = null;

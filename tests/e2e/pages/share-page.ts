@@ -1,7 +1,7 @@
-// Test helper, injected into a running page of the app by end-to-end tests: gives the active work
-// a sync channel through the real catalog, as pairing would, so that a reload opens it shared.
-import { openCatalog } from '../storage';
-import { validateChannel } from './channel';
+// Injected into a running page of the app by end-to-end tests: gives the active work a sync
+// channel through the real catalog, as pairing would, so that a reload opens it shared.
+import { openCatalog } from '../../../web/storage';
+import { validateChannel } from '../../../web/sync';
 
 (globalThis as unknown as { mirlShareActiveWork: unknown }).mirlShareActiveWork = async (channel: unknown): Promise<string> => {
   const checked = validateChannel(channel);
