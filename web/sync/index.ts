@@ -23,4 +23,6 @@ export { noPresence, type PresenceFactory, type PresenceSend, type SessionPresen
 export { SyncSession, type SyncSessionOptions, type SyncWriter } from './session';
 export { documentDigest, takeSnapshot, type SyncSnapshot } from './snapshot';
 export { platformSocket, SOCKET_OPEN, type SocketFactory, type SyncSocket } from './socket';
-export { RETRY_SYNC_LABEL, SYNC_STATE_LABELS, SYNC_UNAVAILABLE, type SessionState, type SyncState } from './states';
+export type { SessionState, SyncState } from './states';
+export { SyncStateButton, SyncStateSection } from './sync-state';
+export { syncTexts, type SyncTexts } from './texts';
