@@ -130,7 +130,11 @@ export function launchHost(desktop, extraEnv = {}) {
 }
 
 /** A WebDriver session with the test build as its browser. */
-export async function startSession(desktop, extraEnv = {}, { ready = 'document.documentElement.dataset.booted === "true" || !!document.querySelector(".atelier, .opening-failure")' } = {}) {
+export async function startSession(
+  desktop,
+  extraEnv = {},
+  { ready = 'document.documentElement.dataset.booted === "true" || !!document.querySelector(".atelier, .opening-failure")', binary = TEST_BINARY } = {},
+) {
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
     env: { ...desktop.env, ...extraEnv },
@@ -145,7 +149,7 @@ export async function startSession(desktop, extraEnv = {}, { ready = 'document.d
     const created = await call(base, 'POST', '/session', {
       capabilities: {
         alwaysMatch: {
-          'webkitgtk:browserOptions': { binary: TEST_BINARY, args: ['--automation'] },
+          'webkitgtk:browserOptions': { binary, args: ['--automation'] },
         },
       },
     });
