@@ -140,3 +140,68 @@ describe('sync through mirl-server', () => {
     }
   });
 });
+
+describe('sync state labels in the browser edition', () => {
+  const { WebSocket } = createRequire(join(WEB_SOURCES, 'package.json'))('ws');
+  const encoder = new TextEncoder();
+  const keyOf = (shared) => crypto.subtle.importKey('raw', Buffer.from(shared.key, 'base64url'), 'AES-GCM', false, ['encrypt', 'decrypt']);
+  const aad = (shared) => encoder.encode('MIRL/sync/v2/' + shared.room);
+  async function seal(shared, message) {
+    const iv = crypto.getRandomValues(new Uint8Array(12));
+    const sealed = new Uint8Array(await crypto.subtle.encrypt({ name: 'AES-GCM', iv, additionalData: aad(shared) }, await keyOf(shared), encoder.encode(JSON.stringify(message))));
+    return Buffer.concat([Buffer.from([2]), iv, sealed]);
+  }
+  async function open(shared, frame) {
+    const plain = await crypto.subtle.decrypt({ name: 'AES-GCM', iv: frame.subarray(1, 13), additionalData: aad(shared) }, await keyOf(shared), frame.subarray(13));
+    return JSON.parse(new TextDecoder().decode(plain));
+  }
+
+  test('catching up and failed, in French, English and dark', async () => {
+    const server = await startMirlServer({});
+    const share = await bundlePage(join(ROOT, 'tests', 'e2e', 'pages', 'share-page.ts'));
+    const shared = channel();
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const page = await context.newPage();
+    const peer = new WebSocket(`${server.relay}/${shared.room}`);
+    const hellos = [];
+    peer.on('message', async (data) => {
+      const message = await open(shared, data).catch(() => null);
+      if (message?.type === 'hello') hellos.push(message);
+    });
+    const syncLabel = () => page.evaluate(() => document.querySelector('.save-state .sync-state')?.className ?? '');
+    try {
+      await new Promise((resolve) => peer.once('open', resolve));
+      await page.goto(server.url + '/');
+      await page.waitForSelector('.atelier .cm-content');
+      await page.evaluate(share);
+      await page.evaluate((ch) => globalThis.mirlShare.share(ch), shared);
+      for (const [language, theme] of [['fr', 'light'], ['en', 'light'], ['en', 'dark']]) {
+        await page.evaluate(([l, t]) => {
+          const prefs = JSON.parse(localStorage.getItem('mirl.preferences.v1') ?? '{}');
+          localStorage.setItem('mirl.preferences.v1', JSON.stringify({ ...prefs, language: l, theme: t }));
+        }, [language, theme]);
+        hellos.length = 0;
+        await page.reload();
+        await page.waitForSelector('.atelier .cm-content');
+        await until(() => hellos.length > 0, 15000, 'the page’s announcement');
+        const target = hellos[0].sender;
+        // The first of two parts addressed to the page: it waits for the second, catching up.
+        const part = { type: 'update-part', sender: crypto.randomUUID(), target, request: crypto.randomUUID(), transfer: crypto.randomUUID(), index: 0, size: 131_073, update: Buffer.alloc(131_072).toString('base64url') };
+        peer.send(await seal(shared, part));
+        await until(async () => (await syncLabel()).includes('catching-up'), 10000, 'catching up');
+        await page.click('.save-state .sync-state');
+        await page.waitForSelector('.sync-state-label.catching-up');
+        await page.screenshot({ path: join(ROOT, 'build', 'screenshots', `sync-panel-catching-up-${language}-${theme}.png`) });
+        // A frame that does not open puts the exchange in "failed"; the text stays.
+        peer.send(Buffer.concat([Buffer.from([2]), Buffer.from(crypto.getRandomValues(new Uint8Array(40)))]));
+        await until(async () => (await syncLabel()).includes('failed'), 10000, 'failed');
+        await page.waitForSelector('.sync-state-label.failed');
+        await page.screenshot({ path: join(ROOT, 'build', 'screenshots', `sync-panel-failed-${language}-${theme}.png`) });
+      }
+    } finally {
+      peer.close();
+      await context.close();
+      await server.stop();
+    }
+  });
+});
