@@ -16,9 +16,10 @@ describe('sync state in the workspace', () => {
     expect(host.querySelector('.sync-unavailable')).toBeNull();
   });
 
-  it('shows nothing beside the save state for a work that is not shared', async () => {
-    const host = mountWorkspace(await writerWith([['Chapitre I', ['Première scène']]]), null, 'fr', testSlots, { linked: false, syncState: 'off' });
+  it('shows nothing beside the save state for a work that is not shared; its sync panel says so', async () => {
+    const host = mountWorkspace(await writerWith([['Chapitre I', ['Première scène']]]), 'sync', 'fr', testSlots, { linked: false, canPair: true, syncState: 'off' });
     expect(host.querySelector('.save-state .sync-state')).toBeNull();
+    expect(host.querySelector('.sync-state-label')?.textContent).toBe('Aucun appareil connecté');
   });
 
   it('offers one retry of the exchange after a capacity failure, and says when there is no relay', async () => {
