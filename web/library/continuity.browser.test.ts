@@ -78,6 +78,17 @@ describe('relay session of the active work', () => {
     expect(library.syncState).toBe('disconnected');
   });
 
+  test('writing an archive of the work stops the session and starts it again afterwards', async () => {
+    const { open, sockets } = await sharedDevice(createChannel());
+    const library = await open();
+    await eventually(() => library.continuity !== null, 5000, 'the session');
+    const before = library.continuity;
+    await library.exportArchive();
+    expect(sockets.sockets[0].readyState).toBe(3);
+    await eventually(() => library.continuity !== null && library.continuity !== before, 5000, 'the session again');
+    expect(sockets.sockets).toHaveLength(2);
+  });
+
   test('a session that finishes starting after the work changed is closed at once', async () => {
     const { open, sockets, sharedId } = await sharedDevice(createChannel());
     const library = await open();
