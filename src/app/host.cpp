@@ -63,7 +63,7 @@ Outcome<> Host::setup() {
 
   // 5. The webview and the one window around it.
   WebKitWebView* view = create_web_view({data_folder(), cache_folder(), *ctx_.policy, {globals, bridge_->script()},
-                                         options_.automation});
+                                         options_.automation, relay_binding_});
   bridge_->attach(view, ctx_.window.label);
   window_ = std::make_unique<MainWindow>(ctx_.window, ctx_.icon, view, ended_);
   if (!window_->window()) return Outcome<>::fail("the main window could not be created");

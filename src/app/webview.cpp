@@ -4,6 +4,7 @@
 #include "app/downloads.h"
 #include "app/navigation.h"
 #include "app/scheme.h"
+#include "app/test_certificate.h"
 
 namespace mirl {
 
@@ -21,6 +22,7 @@ WebKitWebView* create_web_view(const WebViewSetup& setup) {
 #ifdef MIRL_TEST_BUILD
   if (setup.automation) allow_automation(context);
 #endif
+  trust_test_relay_certificate(context, setup.relay_binding);
 
   g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
   for (const std::string& source : setup.page_scripts) {

@@ -16,6 +16,7 @@ struct WebViewSetup {
   std::string policy;                      // every page's security policy
   std::vector<std::string> page_scripts;   // run in the top frame before the page's own
   bool automation = false;                 // test build under WebDriver only
+  std::string relay_binding;               // the relay address the page may reach
 };
 
 /// Creates the webview (a floating widget, owned by the container it is

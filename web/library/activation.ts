@@ -2,6 +2,7 @@
 import type { CatalogEntry } from '../storage';
 import type { Writer } from '../writer';
 import type { LibraryCore } from './core';
+import { startContinuity, stopContinuity } from './continuity';
 import { openBook } from './opening';
 import { settled, startProjecting } from './projection';
 
@@ -14,6 +15,7 @@ const noop = () => undefined;
 export async function activate(core: LibraryCore, entry: CatalogEntry, given?: Writer): Promise<void> {
   const writer = given ?? (await openBook(core, entry));
   const previousId = core.activeId;
+  let stopped = false;
   try {
     core.assertOpen();
     await settled(core);
@@ -22,12 +24,15 @@ export async function activate(core: LibraryCore, entry: CatalogEntry, given?: W
     core.assertOpen();
     // Relay session: the old work's stops here, before its last settle, so that nothing received
     // lands in a Writer being replaced.
+    stopped = true;
+    await stopContinuity(core);
     await settled(core);
     core.assertOpen();
   } catch (error) {
     writer.close();
     if (previousId !== null && !core.closed) await core.catalog.select(previousId).catch(noop);
     // Relay session: one stopped above starts again here.
+    if (stopped && !core.closed) void startContinuity(core);
     throw error;
   }
   core.stopTitles();
@@ -38,5 +43,7 @@ export async function activate(core: LibraryCore, entry: CatalogEntry, given?: W
   if (core.pendingFork?.id === entry.id) core.pendingFork = null;
   startProjecting(core);
   // Relay session: the new work's starts here.
+  core.syncError = null;
+  void startContinuity(core);
   core.emit();
 }

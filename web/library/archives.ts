@@ -14,6 +14,7 @@ import { isHex64, isTime } from '../base';
 import type { WorkDetails } from '../model';
 import { checkArchiveData, type ArchiveData, type CatalogEntry } from '../storage';
 import { activate } from './activation';
+import { startContinuity, stopContinuity } from './continuity';
 import type { LibraryCore } from './core';
 import { newEntry, readyEntry } from './entries';
 import { setArchived } from './entry-edits';
@@ -33,11 +34,13 @@ async function withSyncStopped<T>(core: LibraryCore, read: () => Promise<T>): Pr
   await settled(core);
   // The relay session of the active work stops here, so that nothing received moves the work
   // while its archive data is read and its revision checked…
+  await stopContinuity(core);
   try {
     await settled(core);
     return await read();
   } finally {
     // …and starts again here, whatever happened.
+    if (!core.closed) void startContinuity(core);
   }
 }
 

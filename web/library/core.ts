@@ -1,5 +1,6 @@
 /** The Library's state, shared by the modules of its operations; the Library shows it read-only. */
 import type { Catalog, CatalogEntry } from '../storage';
+import type { SyncSession, SyncSessionOptions } from '../sync';
 import type { Writer } from '../writer';
 import { byCatalogOrder } from './entries';
 import { LibraryCode } from './errors';
@@ -35,6 +36,14 @@ export class LibraryCore {
   titleQueue: Promise<void> = Promise.resolve();
   /** Stops projecting the active work's title. */
   stopTitles: () => void = noop;
+  /** The active work's relay session. */
+  continuity: SyncSession | null = null;
+  /** A failure to start the session, or its capacity failure kept after it stopped. */
+  syncError: unknown = null;
+  /** The session start under way; a newer start or a stop makes it stale. */
+  continuityAttempt: object | null = null;
+  /** Stops relaying the session's changes. */
+  detachContinuity: () => void = noop;
 
   private readonly listeners = new Set<() => void>();
 
@@ -44,6 +53,7 @@ export class LibraryCore {
     readonly relay: string | null,
     readonly eraser: Eraser | null,
     readonly examples: readonly BundledExample[],
+    readonly syncOptions: SyncSessionOptions = {},
   ) {}
 
   /** The active entry. */

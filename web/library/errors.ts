@@ -21,6 +21,8 @@ export const LibraryCode = {
   /** An encoded new work larger than the catalog stores. */
   importSize: 'MIRL_IMPORT_SIZE',
   insecureRelay: 'MIRL_INSECURE_RELAY',
+  /** Sync needs a relay and a shared work. */
+  pairingRelayUnavailable: 'MIRL_PAIRING_RELAY_UNAVAILABLE',
   invalidDetails: 'MIRL_INVALID_WORK_DETAILS',
 } as const;
 

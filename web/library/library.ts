@@ -1,10 +1,12 @@
 import { isPackaged, nativeRelay } from '../host';
 import type { ImportDraft } from '../model';
 import { eraseWork, openCatalog, openJournal, type CatalogEntry } from '../storage';
+import type { SessionPresence, SyncSession, SyncState } from '../sync';
 import type { Writer } from '../writer';
 import type { ReadArchive, ReadWorkshop, WrittenArchive, WrittenWorkshop } from '../archive';
 import { activate } from './activation';
 import { exportArchive, exportWorkshop, restoreArchive, restoreWorkshop } from './archives';
+import { startContinuity, stopContinuity } from './continuity';
 import { LibraryCore } from './core';
 import { createWork, importNew } from './creation';
 import { checkDetailsInput, setArchived, updateDetails } from './entry-edits';
@@ -89,6 +91,44 @@ export class Library {
     return this.core.activeEntry?.channel !== undefined;
   }
 
+  /** A relay is known, so works can be shared and joined. */
+  get canPair(): boolean {
+    return this.core.relay !== null;
+  }
+
+  /** The active work's relay session, while one runs. */
+  get continuity(): SyncSession | null {
+    return this.core.continuity;
+  }
+
+  /** A failure to start the relay session, or its capacity failure kept after it stopped. */
+  get syncError(): unknown {
+    return this.core.syncError;
+  }
+
+  /** "failed" with a stored sync error, else the session's state, else "disconnected" when shared, else "off". */
+  get syncState(): SyncState {
+    const core = this.core;
+    if (core.syncError !== null) return 'failed';
+    if (core.continuity) return core.continuity.state;
+    return this.linked ? 'disconnected' : 'off';
+  }
+
+  /** The stored sync error, else the session's own. */
+  get syncFailure(): unknown {
+    return this.core.syncError ?? this.core.continuity?.error ?? null;
+  }
+
+  /** When another device last confirmed the active work's state (ms), or null. */
+  get lastConvergedAt(): number | null {
+    return this.core.continuity?.lastConvergedAt ?? null;
+  }
+
+  /** The presence the relay session carries, while one runs. */
+  get presence(): SessionPresence | null {
+    return this.core.continuity?.presence ?? null;
+  }
+
   /** Works can be erased from this device. */
   get canErase(): boolean {
     return this.core.eraser !== null;
@@ -139,7 +179,7 @@ export class Library {
         if (options.screenplayExample !== false) examples.push(SCREENPLAY_EXAMPLE);
       }
       const eraser = options.eraser === undefined ? defaultEraser : options.eraser;
-      library = new Library(new LibraryCore(catalog, options.journal ?? defaultJournal, relay, eraser, examples));
+      library = new Library(new LibraryCore(catalog, options.journal ?? defaultJournal, relay, eraser, examples, options.sync));
     } catch (error) {
       catalog.close();
       throw error;
@@ -245,8 +285,29 @@ export class Library {
     return this.run(async () => {
       await settled(this.core);
       // Relay session: stops here, between the two settles, and starts again if `action` fails.
-      await settled(this.core);
-      return await action();
+      await stopContinuity(this.core);
+      try {
+        await settled(this.core);
+        return await action();
+      } catch (error) {
+        if (!this.core.closed) void startContinuity(this.core);
+        throw error;
+      }
+    });
+  }
+
+  /**
+   * Starts the exchange again after a failure, the capacity failure included, once the work is
+   * saved; `MIRL_PAIRING_RELAY_UNAVAILABLE` without a relay or a shared work.
+   */
+  retrySync(): Promise<void> {
+    return this.run(async () => {
+      const core = this.core;
+      if (core.relay === null || !core.activeEntry?.channel) throw new Error(LibraryCode.pairingRelayUnavailable);
+      await settled(core);
+      await stopContinuity(core);
+      core.syncError = null;
+      await startContinuity(core);
     });
   }
 
@@ -257,6 +318,7 @@ export class Library {
     core.closed = true;
     core.stopTitles();
     // Relay session: a pairing under way is cancelled and the session stopped here.
+    void stopContinuity(core);
     core.writer?.close();
     core.catalog.close();
     core.emit();

@@ -4,6 +4,7 @@ import { fromBase64Url } from '../base';
 import { initializeWork, NewWorkTitles, Origin, readWorkView } from '../model';
 import type { CatalogEntry } from '../storage';
 import { Writer } from '../writer';
+import { startContinuity } from './continuity';
 import type { LibraryCore } from './core';
 import { readyEntry } from './entries';
 import { LibraryCode } from './errors';
@@ -109,4 +110,5 @@ export async function startLibrary(core: LibraryCore, options: LibraryOptions, k
   await core.titleQueue;
   await installExamples(core);
   // Relay session: the active work's starts here.
+  void startContinuity(core);
 }

@@ -1,5 +1,6 @@
 /** How the Library is opened, and what can stand in for the platform's defaults. */
 import type { Catalog, OpenOptions } from '../storage';
+import type { SyncSessionOptions } from '../sync';
 import type { WriterJournal } from '../writer';
 
 /** Opens the Journal of a work; null names the legacy work database. */
@@ -31,6 +32,8 @@ export interface LibraryOptions {
   readonly example?: boolean;
   /** False turns the screenplay example off. */
   readonly screenplayExample?: boolean;
+  /** How the relay session connects and how often it polls (the platform's WebSocket by default). */
+  readonly sync?: SyncSessionOptions;
 }
 
 /** Details given to `Library.updateDetails`. */

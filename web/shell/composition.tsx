@@ -11,6 +11,7 @@ import { ImportPanel } from '../import';
 import { AllScenesTrashed, PlanPanel, StructureKindGroup, TextLanguageGroup, TrashPanel } from '../plan';
 import { ReferencesPanel } from '../references';
 import { RevealRemembered, SearchPanelContent } from '../search';
+import { SyncStateButton, SyncStateSection } from '../sync';
 import type { PanelTable, WorkspaceSlots, WritingContext } from './contract';
 import { LibraryPanel } from './library-panel';
 import { AboutPanel } from './offline/about-panel';
@@ -78,6 +79,7 @@ export const PANEL_CONTENT: PanelTable = {
   settings: (ctx) => <SettingsPanel prefs={ctx.prefs} onChange={ctx.setPrefs} openPrivacy={() => ctx.openPanel('privacy')} />,
   privacy: (ctx) => <PrivacyPanel language={ctx.prefs.language} />,
   about: (ctx) => <AboutPanel runtime={ctx.runtime} library={ctx.library} language={ctx.prefs.language} showNotice={ctx.showNotice} />,
+  sync: (ctx) => <SyncStateSection ctx={ctx} />,
   session: (ctx) => (
     <SessionPanel session={ctx.session} words={ctx.words} language={ctx.prefs.language} scenes={ctx.work.scenes.filter((s) => !s.trashed).length} />
   ),
@@ -130,5 +132,8 @@ export const WORKSPACE_SLOTS: WorkspaceSlots = {
   },
   chromeEnd(ctx) {
     return <FullscreenButton language={ctx.prefs.language} showNotice={ctx.showNotice} onEnter={() => ctx.openPanel(null)} />;
+  },
+  saveStateEnd(ctx) {
+    return <SyncStateButton ctx={ctx} />;
   },
 };

@@ -5,6 +5,7 @@ import type * as Y from 'yjs';
 import type { ReadArchive, ReadWorkshop, WrittenArchive, WrittenWorkshop } from '../archive';
 import type { SessionControl } from '../editor';
 import type { ImportDraft, SceneView, WorkDetails, WorkView } from '../model';
+import type { SyncState } from '../sync';
 import type { Writer } from '../writer';
 import type { NameRequest } from './name-dialog';
 import type { ShellRuntime } from './offline/runtime';
@@ -33,6 +34,14 @@ export interface LibraryLike {
   readonly catalogError?: unknown;
   readonly exampleError?: unknown;
   readonly canErase?: boolean;
+  /** The sync state of the active work ("off" when it is not shared). */
+  readonly syncState?: SyncState;
+  /** Why the exchange failed, when it did. */
+  readonly syncFailure?: unknown;
+  /** A relay is known. */
+  readonly canPair?: boolean;
+  /** Starts the exchange again after a failure. */
+  retrySync?(): Promise<unknown>;
   subscribe(listener: () => void): () => void;
   select(id: string): Promise<unknown>;
   create(title: string, chapterTitle: string, sceneTitle: string): Promise<unknown>;
@@ -113,4 +122,6 @@ export interface WorkspaceSlots {
   railStart?(ctx: WritingContext): ComponentChildren;
   /** Controls at the end of the top chrome (fullscreen). */
   chromeEnd?(ctx: WritingContext): ComponentChildren;
+  /** Beside the save state while the work is shared with other devices (the sync state). */
+  saveStateEnd?(ctx: WritingContext): ComponentChildren;
 }

@@ -151,7 +151,13 @@ export function Workspace(props: WorkspaceProps) {
         {slots.writing?.(writingCtx)}
       </main>
 
-      <SaveIndicator writer={writer} title={work.title} language={language} showNotice={showNotice} />
+      <SaveIndicator
+        writer={writer}
+        title={work.title}
+        language={language}
+        showNotice={showNotice}
+        syncControl={library.linked ? slots.saveStateEnd?.(writingCtx) : undefined}
+      />
       {notice && (
         <div class="notice" role="alert">
           <span>{notice}</span>

@@ -13,7 +13,7 @@ import { Workspace } from '../workspace';
 // Component tests draw their panel inside the real workspace, so that the name
 // dialog, the notice and scene selection are the shell's own.
 
-const library = (writer: Writer): LibraryLike =>
+const library = (writer: Writer, overrides: Partial<LibraryLike>): LibraryLike =>
   ({
     busy: false,
     activeId: 'w',
@@ -21,6 +21,7 @@ const library = (writer: Writer): LibraryLike =>
     writer,
     linked: false,
     subscribe: () => () => undefined,
+    ...overrides,
   }) as unknown as LibraryLike;
 
 /**
@@ -29,6 +30,7 @@ const library = (writer: Writer): LibraryLike =>
  */
 export const testSlots: WorkspaceSlots = {
   panels: WORKSPACE_SLOTS.panels,
+  saveStateEnd: WORKSPACE_SLOTS.saveStateEnd,
   writing: (ctx) => (ctx.scene ? <p class="active-scene">{ctx.scene.title}</p> : WORKSPACE_SLOTS.writing?.(ctx)),
 };
 
@@ -40,6 +42,7 @@ export function mountWorkspace(
   panel: PanelId | null = 'plan',
   language: Language = 'fr',
   slots: WorkspaceSlots = testSlots,
+  libraryState: Partial<LibraryLike> = {},
 ): HTMLElement {
   if (mounted) unmount(mounted);
   showNotice('');
@@ -50,7 +53,7 @@ export function mountWorkspace(
   act(() => {
     render(
       <Workspace
-        library={library(writer)}
+        library={library(writer, libraryState)}
         runtime={new ShellRuntime()}
         writer={writer}
         prefs={{ ...DEFAULT_PREFERENCES, language }}
