@@ -1,4 +1,5 @@
 import { render } from 'preact';
+import { inLanguage } from '../base';
 import { act } from 'preact/test-utils';
 import * as Y from 'yjs';
 import { addScene, createReference, initializeWork, readWorkView, setSceneTrashed, toSnapshot, type Snapshot, type WorkView } from '../model';
@@ -76,7 +77,7 @@ const version = (n: number, kind: VersionKind = 'manual', label = ''): VersionRe
 
 async function show(writer: FakeWriter, props: Partial<HistoryPanelProps> = {}) {
   const sceneId = 'sceneId' in props ? props.sceneId! : writer.work.scenes[0].id;
-  const all: HistoryPanelProps = { writer, language: 'fr', sceneId, showNotice: (text) => notices.push(text), ...props };
+  const all: HistoryPanelProps = { writer, language: 'fr', sceneId, showNotice: (text) => notices.push(inLanguage(text, props.language ?? "fr")), ...props };
   await act(() => render(<HistoryPanel {...all} />, container));
   return (next: Partial<HistoryPanelProps>) => act(() => render(<HistoryPanel {...all} {...next} />, container));
 }

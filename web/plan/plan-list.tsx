@@ -53,9 +53,8 @@ export function PlanList(props: { ctx: PanelContext }) {
     try {
       applyMove(writer.doc, request);
     } catch (error) {
-      const text = refusalText(error, language, t.moveFailed);
-      ctx.showNotice(text);
-      return text;
+      ctx.showNotice((l) => refusalText(error, l, planTexts(l).moveFailed));
+      return refusalText(error, language, t.moveFailed);
     }
     ctx.showNotice('');
     setStatus(writer.changeId !== revision ? t.moveDone : '');
@@ -168,6 +167,7 @@ export function PlanList(props: { ctx: PanelContext }) {
           {actions(item, shown)}
         </div>
         {moveDialog(item)}
+        {ctx.nameDialogAt(itemKey(item))}
       </li>
     );
   };
@@ -197,6 +197,7 @@ export function PlanList(props: { ctx: PanelContext }) {
           {actions(item, shown)}
         </div>
         {moveDialog(item)}
+        {ctx.nameDialogAt(itemKey(item))}
         <ul class="plan-scenes">{chapter.scenes.map((s) => sceneRow(chapter, s))}</ul>
         <AddSceneButton ctx={ctx} chapter={chapter} />
       </li>
@@ -216,6 +217,7 @@ export function PlanList(props: { ctx: PanelContext }) {
           </div>
         )}
         {item && moveDialog(item)}
+        {item && ctx.nameDialogAt(itemKey(item))}
         <ul class="plan-chapters">{group.chapters.map((c) => chapterBlock(group, c))}</ul>
         {(!series || real) && <AddChapterButton ctx={ctx} group={group} />}
       </section>
@@ -242,7 +244,7 @@ export function PlanList(props: { ctx: PanelContext }) {
             try {
               undo?.undo();
             } catch (error) {
-              ctx.showNotice(refusalText(error, language, t.moveFailed));
+              ctx.showNotice((l) => refusalText(error, l, planTexts(l).moveFailed));
               return;
             }
             ctx.showNotice('');

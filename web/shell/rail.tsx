@@ -3,7 +3,7 @@ import type { ComponentChildren } from 'preact';
 import { isPackaged, openWebsite, WEBSITE_HOST, WEBSITE_URL } from '../host';
 import { showNotice } from './notice';
 import type { PanelId } from './panels';
-import type { ShellTexts } from './texts';
+import { shellTexts, type ShellTexts } from './texts';
 
 /** Props of {@link Rail}. */
 export interface RailProps {
@@ -23,7 +23,7 @@ export function Rail(props: RailProps) {
   const onHomeLink = async (e: MouseEvent) => {
     if (!isPackaged()) return;
     e.preventDefault();
-    if ((await openWebsite()) !== null) showNotice(`${t.websiteFailed} ${t.websiteAt(WEBSITE_HOST)}`);
+    if ((await openWebsite()) !== null) showNotice((l) => `${shellTexts(l).websiteFailed} ${shellTexts(l).websiteAt(WEBSITE_HOST)}`);
   };
   return (
     <nav class="rail" aria-label="Mirl">

@@ -25,7 +25,7 @@ export function Root(props: { library: LibraryLike; slots: WorkspaceSlots; initi
   const setPrefs = (next: Preferences) => {
     setPrefsState(next);
     applyAppearance(next);
-    if (!writePreferences(next)) showNotice(shellTexts(next.language).settingsNotSaved);
+    if (!writePreferences(next)) showNotice((l) => shellTexts(l).settingsNotSaved);
   };
 
   // Opening a work forces the format of the examples, then stores the record as it stands.

@@ -1,17 +1,10 @@
 /** The workspace's behaviour around its panel: keys, clicks outside, leaving the page, focus. */
 import type { RefObject } from 'preact';
-import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 import type { Writer } from '../writer';
-import { currentNotice, showNotice, subscribeNotice } from './notice';
+import { showNotice } from './notice';
 import { clickClosesPanel, hasDraft, hasPendingAction, inlineActionOpen, noteTyping } from './panel-state';
 import type { PanelId } from './panels';
-
-/** The text of the notice, kept current. */
-export function useNotice(): string {
-  const [text, setText] = useState(currentNotice());
-  useEffect(() => subscribeNotice(setText), []);
-  return text;
-}
 
 /** The parts of the workspace its behaviour looks at. */
 export interface WorkspaceElements {

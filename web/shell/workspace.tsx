@@ -6,15 +6,16 @@ import { useChanges } from '../base';
 import { renameWork } from '../model';
 import { readableWork, type Writer } from '../writer';
 import type { CardTarget, LibraryLike, PanelContext, WorkspaceSlots, WritingContext } from './contract';
-import type { NameRequest } from './name-dialog';
+import { NameDialog, type NameRequest } from './name-dialog';
 import { showNotice } from './notice';
+import { NoticeBox } from './notice-box';
 import { PanelFrame } from './panel-frame';
 import { PANELS, panelTitle, type PanelId } from './panels';
 import type { Preferences } from './preferences';
 import { Rail } from './rail';
 import { SaveIndicator } from './save-indicator';
 import { shellTexts } from './texts';
-import { useClickOutside, useLeaveGuard, useNotice, usePanelFields, useWorkspaceKeys } from './workspace-hooks';
+import { useClickOutside, useLeaveGuard, usePanelFields, useWorkspaceKeys } from './workspace-hooks';
 
 /** Props of {@link Workspace}. */
 export interface WorkspaceProps {
@@ -33,7 +34,6 @@ export function Workspace(props: WorkspaceProps) {
   const language = prefs.language;
   const t = shellTexts(language);
   useChanges(writer);
-  const notice = useNotice();
   const work = readableWork(writer);
   const scenes = useMemo(() => (work ? scenesInOrder(work) : []), [work]);
   const [panel, setPanel] = useState<PanelId | null>(props.initialPanel ?? null);
@@ -80,7 +80,15 @@ export function Workspace(props: WorkspaceProps) {
   const wordCount = work ? workWordCount(work.scenes, (text) => writer.words(text), liveCount(view)) : 0;
   const session = useSession(wordCount);
 
-  const requestName = useCallback((request: NameRequest) => setNameRequest({ ...request, opener: request.opener ?? (document.activeElement as HTMLElement | null) }), []);
+  const requestSerial = useRef(0);
+  const requestName = useCallback((request: NameRequest) => {
+    requestSerial.current += 1;
+    setNameRequest({ ...request, opener: request.opener ?? (document.activeElement as HTMLElement | null) });
+  }, []);
+  const closeNameRequest = useCallback(() => setNameRequest(null), []);
+  const nameDialog = nameRequest && (
+    <NameDialog key={requestSerial.current} request={nameRequest} language={language} onClose={closeNameRequest} showNotice={showNotice} />
+  );
 
   if (!work) return <div class="atelier atelier-unreadable" role="alert">{t.genericError}</div>;
 
@@ -95,6 +103,7 @@ export function Workspace(props: WorkspaceProps) {
     openPanel,
     selectScene: setSceneId,
     requestName,
+    nameDialogAt: (anchor) => (nameRequest?.anchor === anchor ? nameDialog : null),
     showNotice,
     openWork: props.openWork,
     session,
@@ -130,11 +139,12 @@ export function Workspace(props: WorkspaceProps) {
         language={language}
         t={t}
         workTitle={work.title}
-        nameRequest={nameRequest}
+        naming={nameRequest !== null}
+        topDialog={nameRequest && nameRequest.anchor === undefined ? nameDialog : null}
         renameWork={(opener) =>
           requestName({ heading: panelTitle('details', language), initial: work.title, opener, action: (title) => renameWork(writer.doc, title) })
         }
-        closeNameRequest={() => setNameRequest(null)}
+        closeNameRequest={closeNameRequest}
         openPanel={openPanel}
       >
         {content}
@@ -149,14 +159,7 @@ export function Workspace(props: WorkspaceProps) {
       </main>
 
       <SaveIndicator writer={writer} title={work.title} language={language} showNotice={showNotice} />
-      {notice && (
-        <div class="notice" role="alert">
-          <span>{notice}</span>
-          <button type="button" aria-label={t.noticeClose} onClick={() => showNotice('')}>
-            ×
-          </button>
-        </div>
-      )}
+      <NoticeBox language={language} closeLabel={t.noticeClose} />
     </div>
   );
 }
