@@ -1,7 +1,7 @@
 /** The session counter at the bottom right, with its details box. */
 import { counterText, elapsedMinutes, formatSigned, isValidGoal } from './session';
 import { editorTexts } from './texts';
-import type { Language } from '../base';
+import { countForm, type Language } from '../base';
 import { useMinuteClock, type SessionControl } from './use-session';
 
 /** Props of the session views. */
@@ -37,7 +37,7 @@ export function SessionCounter(props: SessionViewProps) {
           </dd>
           <dt>{t.work}</dt>
           <dd>
-            {number.format(words)} {t.words}
+            {number.format(words)} {countForm(language, words, t.words)}
           </dd>
         </dl>
       )}

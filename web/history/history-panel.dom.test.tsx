@@ -279,7 +279,7 @@ describe('reading a version', () => {
     expect($$('.version-outline > ol > li').map((li) => li.textContent)).toEqual(['Chapitre IPremière scèneVideDisparue']);
     const n = (x: number) => new Intl.NumberFormat('fr').format(x);
     expect($('.version-counts')!.textContent).toBe(
-      `${n(4)} scènes, corbeille comprise · ${n(18)} caractères dans ce moment · ${n(1)} Fiches`,
+      `${n(4)} scènes, corbeille comprise · ${n(18)} caractères dans ce moment · ${n(1)} Fiche`,
     );
   });
 

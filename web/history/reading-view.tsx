@@ -3,6 +3,7 @@ import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { TextPagesView } from '../compare';
 import type { SceneView, Snapshot } from '../model';
 import type { VersionRecord } from '../storage';
+import { countForm } from '../base';
 import { displayLabel } from '../editor';
 import { readableWork } from '../writer';
 import type { Formats } from './hooks';
@@ -74,9 +75,9 @@ export function ReadingView(props: ReadingProps) {
   );
 
   const countLine = [
-    `${formats.number(counts.scenes)} ${t.sceneCount}`,
-    `${formats.number(counts.characters)} ${t.characterCount}`,
-    ...(counts.cards > 0 ? [`${formats.number(counts.cards)} ${t.cardCount}`] : []),
+    `${formats.number(counts.scenes)} ${countForm(props.language, counts.scenes, t.sceneCount)}`,
+    `${formats.number(counts.characters)} ${countForm(props.language, counts.characters, t.characterCount)}`,
+    ...(counts.cards > 0 ? [`${formats.number(counts.cards)} ${countForm(props.language, counts.cards, t.cardCount)}`] : []),
   ].join(' · ');
 
   return (

@@ -1,5 +1,6 @@
 /** The plan itself: season groups, chapters, scenes, their actions, moves and the plan's undo. */
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { countForm } from '../base';
 import type * as Y from 'yjs';
 import { displayLabel } from '../editor';
 import type { PanelContext } from '../shell';
@@ -36,7 +37,7 @@ export function PlanList(props: { ctx: PanelContext }) {
   const series = work.series !== undefined;
   const plan = planOf(work);
   const number = new Intl.NumberFormat(language);
-  const words = (n: number) => `${number.format(n)}${t.words}`;
+  const words = (n: number) => `${number.format(n)}${countForm(language, n, t.words)}`;
 
   const [menu, setMenu] = useState<string | null>(null);
   const [moving, setMoving] = useState<PlanItem | null>(null);

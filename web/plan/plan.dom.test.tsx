@@ -42,6 +42,7 @@ describe('the plan', () => {
     const chapter = byText(document, '.plan-chapter-title', 'Chapitre II');
     expect(chapter.title).toBe('Chapitre II');
     expect(chapter.parentElement!.querySelector('.plan-words')!.textContent).toBe('3 mots');
+    expect(byText(document, '.plan-title', 'Adieu').parentElement!.querySelector('.plan-words')!.textContent).toBe('0 mot');
     expect(byText(document, '.plan-title', 'Scène 3').getAttribute('aria-current')).toBe('true');
 
     await step(() => byText(document, '.plan-title', 'Adieu').click());

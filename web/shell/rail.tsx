@@ -10,7 +10,7 @@ export interface RailProps {
   readonly t: ShellTexts;
   readonly workTitle: string;
   readonly panel: PanelId | null;
-  /** Words of the work, shown as the tooltip of the session button. */
+  /** Words of the work with their noun ("1 mot", "12 mots"), the tooltip of the session button. */
   readonly words: string;
   /** Controls of other parts, drawn before the library button. */
   readonly start: ComponentChildren;
@@ -60,7 +60,7 @@ export function Rail(props: RailProps) {
         class="rail-button rail-session"
         aria-pressed={panel === 'session'}
         data-family="session"
-        title={`${props.words} ${t.words}`}
+        title={props.words}
         onClick={() => props.togglePanel('session')}
       >
         {t.progress}

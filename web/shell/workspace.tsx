@@ -2,7 +2,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { EditorView } from '@codemirror/view';
 import { liveCount, scenesInOrder, useSession, workWordCount } from '../editor';
-import { useChanges } from '../base';
+import { countForm, useChanges } from '../base';
 import { renameWork } from '../model';
 import { readableWork, type Writer } from '../writer';
 import type { CardTarget, LibraryLike, PanelContext, WorkspaceSlots, WritingContext } from './contract';
@@ -128,7 +128,7 @@ export function Workspace(props: WorkspaceProps) {
         t={t}
         workTitle={work.title}
         panel={panel}
-        words={new Intl.NumberFormat(language).format(wordCount)}
+        words={`${new Intl.NumberFormat(language).format(wordCount)} ${countForm(language, wordCount, t.words)}`}
         start={slots.railStart?.(writingCtx)}
         togglePanel={togglePanel}
       />
