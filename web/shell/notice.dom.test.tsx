@@ -33,26 +33,46 @@ describe('the notice', () => {
     draw('fr');
     act(() => showNotice('Premier message.'));
     const duration = noticeDuration('Premier message.');
-    act(() => vi.advanceTimersByTime(duration - 1));
+    act(() => {
+      vi.advanceTimersByTime(duration - 1);
+    });
     expect(text()).toBe('Premier message.');
     // The same words again are a new message with their full time.
     act(() => showNotice('Premier message.'));
-    act(() => vi.advanceTimersByTime(duration - 1));
+    act(() => {
+      vi.advanceTimersByTime(duration - 1);
+    });
     expect(text()).toBe('Premier message.');
-    act(() => vi.advanceTimersByTime(1));
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
     expect(text()).toBeNull();
 
     act(() => showNotice('Deuxième message.'));
     const box = document.querySelector<HTMLElement>('.notice')!;
-    act(() => box.dispatchEvent(new PointerEvent('pointerenter')));
-    act(() => vi.advanceTimersByTime(10 * duration));
+    act(() => {
+      box.dispatchEvent(new PointerEvent('pointerenter'));
+    });
+    act(() => {
+      vi.advanceTimersByTime(10 * duration);
+    });
     expect(text()).toBe('Deuxième message.');
-    act(() => box.dispatchEvent(new PointerEvent('pointerleave')));
-    act(() => box.querySelector('button')!.dispatchEvent(new FocusEvent('focusin', { bubbles: true })));
-    act(() => vi.advanceTimersByTime(10 * duration));
+    act(() => {
+      box.dispatchEvent(new PointerEvent('pointerleave'));
+    });
+    act(() => {
+      box.querySelector('button')!.dispatchEvent(new FocusEvent('focusin', { bubbles: true }));
+    });
+    act(() => {
+      vi.advanceTimersByTime(10 * duration);
+    });
     expect(text()).toBe('Deuxième message.');
-    act(() => box.querySelector('button')!.dispatchEvent(new FocusEvent('focusout', { bubbles: true })));
-    act(() => vi.advanceTimersByTime(noticeDuration('Deuxième message.')));
+    act(() => {
+      box.querySelector('button')!.dispatchEvent(new FocusEvent('focusout', { bubbles: true }));
+    });
+    act(() => {
+      vi.advanceTimersByTime(noticeDuration('Deuxième message.'));
+    });
     expect(text()).toBeNull();
   });
 });

@@ -1,5 +1,5 @@
 /** The root view: the workspace of the active work, redrawn as the Library changes. */
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { useChanges } from '../base';
 import type { LibraryLike, WorkspaceSlots } from './contract';
 import { showNotice } from './notice';
@@ -19,7 +19,9 @@ export function applyAppearance(prefs: Preferences): void {
 export function Root(props: { library: LibraryLike; slots: WorkspaceSlots; initialPrefs: Preferences; initialPanel: PanelId | null }) {
   const { library } = props;
   const [prefs, setPrefsState] = useState(props.initialPrefs);
-  const [panelForNext, setPanelForNext] = useState<PanelId | null>(props.initialPanel);
+  // The panel the next workspace opens with: for the work it names (null: whichever comes first).
+  // It is set before the switch, since the new workspace is built while the switch runs.
+  const panelForNext = useRef<{ id: string | null; panel: PanelId } | null>(props.initialPanel ? { id: null, panel: props.initialPanel } : null);
   useChanges(library);
 
   const setPrefs = (next: Preferences) => {
@@ -49,11 +51,23 @@ export function Root(props: { library: LibraryLike; slots: WorkspaceSlots; initi
   }, [prefs]);
 
   const openWork = async (id: string) => {
-    await library.select(id);
-    setPanelForNext('plan');
+    const request = { id, panel: 'plan' as const };
+    panelForNext.current = request;
+    try {
+      await library.select(id);
+    } catch (error) {
+      if (panelForNext.current === request) panelForNext.current = null;
+      throw error;
+    }
   };
 
   const writer = library.writer;
+  const next = panelForNext.current;
+  const initialPanel = writer && next && (next.id === null || next.id === activeId) ? next.panel : null;
+  // A workspace reads its first panel once, as it is built.
+  useEffect(() => {
+    if (initialPanel !== null && panelForNext.current === next) panelForNext.current = null;
+  });
   return (
     <div class="workspace" inert={library.busy} aria-busy={library.busy}>
       {writer && (
@@ -64,7 +78,7 @@ export function Root(props: { library: LibraryLike; slots: WorkspaceSlots; initi
           prefs={prefs}
           setPrefs={setPrefs}
           slots={props.slots}
-          initialPanel={panelForNext}
+          initialPanel={initialPanel}
           openWork={openWork}
         />
       )}

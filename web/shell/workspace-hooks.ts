@@ -105,17 +105,31 @@ export function useLeaveGuard(writer: Writer): void {
   }, [writer]);
 }
 
-/** Typing into panel fields is what makes a draft; focus lost with the old panel goes to the new one's heading. */
-export function usePanelFields(els: WorkspaceElements, panel: PanelId | null): void {
+/** Where focus goes in a panel that just opened: its section title, else its library heading, else its selected tab. */
+export function panelFocusTarget(el: HTMLElement): HTMLElement | null {
+  // The frame's own title, not a section title inside the content.
+  const title = [...el.children].find((c): c is HTMLElement => c.classList.contains('panel-section-title'));
+  return (
+    title ??
+    el.querySelector<HTMLElement>('.library-heading') ??
+    el.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]')
+  );
+}
+
+/**
+ * Typing into panel fields is what makes a draft. A panel opened from the rail takes focus
+ * (`focusRequested` is then set, and cleared here); otherwise only focus lost with the old panel
+ * goes to the new one.
+ */
+export function usePanelFields(els: WorkspaceElements, panel: PanelId | null, focusRequested: { current: boolean }): void {
   useLayoutEffect(() => {
     const el = els.panel.current;
+    const requested = focusRequested.current;
+    focusRequested.current = false;
     if (!panel || !el) return;
-    if (document.activeElement && document.activeElement !== document.body && document.contains(document.activeElement)) return;
-    const target =
-      el.querySelector<HTMLElement>('.panel-section-title') ??
-      el.querySelector<HTMLElement>('.library-heading') ??
-      el.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
-    target?.focus({ preventScroll: true });
+    const active = document.activeElement;
+    if (!requested && active && active !== document.body && document.contains(active)) return;
+    panelFocusTarget(el)?.focus({ preventScroll: true });
   }, [panel]);
 
   useEffect(() => {

@@ -33,6 +33,24 @@ describe('workspace', () => {
     expect(panelId(root)).toBeNull();
   });
 
+  test('a panel opened from the rail takes focus; arrow keys in the tabs move focus with the selection', async () => {
+    const root = mountWorkspace(await writerWith([['Chapitre I', ['Une']]]), null, 'fr');
+    await step(() => root.querySelector<HTMLElement>('.rail-library')!.click());
+    expect(document.activeElement).toBe(root.querySelector('#work-panel > .panel-section-title'));
+    expect(document.activeElement!.textContent).toBe('Bibliothèque');
+    await step(() => root.querySelector<HTMLElement>('.rail-work')!.click());
+    const tab = (name: string) => [...root.querySelectorAll<HTMLElement>('[role="tab"]')].find((t) => t.textContent === name)!;
+    expect(document.activeElement).toBe(tab('Plan'));
+    await key({ key: 'ArrowRight' }, tab('Plan'));
+    expect(panelId(root)).toBe('timeline');
+    expect(document.activeElement).toBe(tab('Historique'));
+    await key({ key: 'Home' }, document.activeElement!);
+    expect(panelId(root)).toBe('plan');
+    expect(document.activeElement).toBe(tab('Plan'));
+    await key({ key: 'ArrowLeft' }, document.activeElement!);
+    expect(document.activeElement).toBe(tab('Coauteurs'));
+  });
+
   test('Escape closes the panel and the notice, but only the form while a naming request is open', async () => {
     const root = mountWorkspace(await writerWith([['Chapitre I', ['Une']]]), 'plan', 'fr', slots);
     await step(() => showNotice('Un message'));

@@ -69,9 +69,14 @@ export function Workspace(props: WorkspaceProps) {
     [focusAfterClose],
   );
   const closePanel = useCallback(() => openPanel(null), [openPanel]);
-  const togglePanel = (id: PanelId) => openPanel(panel === id ? null : id);
+  // A panel opened from the rail takes the keyboard with it.
+  const focusPanel = useRef(false);
+  const togglePanel = (id: PanelId) => {
+    focusPanel.current = panel !== id;
+    openPanel(panel === id ? null : id);
+  };
 
-  usePanelFields(els, panel);
+  usePanelFields(els, panel, focusPanel);
   useWorkspaceKeys(els, panel, writer, openPanel);
   useClickOutside(els, panel, closePanel);
   useLeaveGuard(writer);
