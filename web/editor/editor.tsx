@@ -25,6 +25,8 @@ export interface ManuscriptEditorProps {
   awareness?: Awareness | null;
   /** Receives the live view, and null when it goes away. */
   onView?(view: EditorView | null): void;
+  /** Keeps the cursor clear of the window's floating chrome as it scrolls into view (the writing area). */
+  keepClear?: boolean;
 }
 
 interface RememberedSelection {
@@ -90,6 +92,7 @@ export function ManuscriptEditor(props: ManuscriptEditorProps) {
           format: p.format,
           label: p.label,
           language: p.language ?? null,
+          keepClear: p.keepClear === true,
         }),
       }),
     });

@@ -5,6 +5,7 @@ import { drawSelection, EditorView, keymap } from '@codemirror/view';
 import { yCollab, yUndoManagerKeymap } from 'y-codemirror.next';
 import type { Awareness } from 'y-protocols/awareness';
 import type * as Y from 'yjs';
+import { keepClearOfChrome } from './clearance';
 import { focusDecoration } from './focus-decoration';
 import { fountainDecoration } from './fountain-decoration';
 import { presenceHandlers } from './presence';
@@ -21,6 +22,8 @@ export interface EditorSetup {
   label: string;
   /** The text language; "fr" when none is given. */
   language: string | null;
+  /** Scrolling the cursor into view stops short of the floating chrome. */
+  keepClear?: boolean;
 }
 
 const attributes = new Compartment();
@@ -51,6 +54,7 @@ export function editorExtensions(setup: EditorSetup): Extension[] {
     presenceHandlers(setup.awareness),
     focus.of(focusDecoration(setup.focus)),
     fountain.of(setup.format === 'fountain' ? fountainDecoration() : []),
+    setup.keepClear ? keepClearOfChrome : [],
   ];
 }
 

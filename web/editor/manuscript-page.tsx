@@ -8,6 +8,8 @@ import { ManuscriptOpening } from './opening';
 import { editorTexts } from './texts';
 import type { Language, FocusMode, Measure, WritingFormat } from '../base';
 import { usePageMetrics } from './use-page-metrics';
+import { useRef } from 'preact/hooks';
+import { useWritingClearance } from './clearance';
 
 /** The language of a work's text: its declared language, else the interface language. */
 export function textLanguage(work: WorkView, language: Language): string {
@@ -33,9 +35,11 @@ export interface ManuscriptPageProps {
 /** The centred page of the manuscript editor, sized by the measure and the window. */
 export function ManuscriptPage(props: ManuscriptPageProps) {
   const metrics = usePageMetrics(props.measure);
+  const page = useRef<HTMLDivElement>(null);
+  useWritingClearance(page);
   const style = { '--text-size': `${metrics.textSize}px`, '--text-width': `${metrics.textWidth}px` } as Record<string, string>;
   return (
-    <div class="writing-page" style={style}>
+    <div class="writing-page" style={style} ref={page}>
       {props.format === 'prose' && <ManuscriptOpening work={props.work} sceneId={props.scene.id} language={props.language} />}
       <ManuscriptEditor
         sceneId={props.scene.id}
@@ -47,6 +51,7 @@ export function ManuscriptPage(props: ManuscriptPageProps) {
         language={textLanguage(props.work, props.language)}
         awareness={props.awareness ?? null}
         onView={props.onView}
+        keepClear
       />
     </div>
   );

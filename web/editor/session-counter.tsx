@@ -23,7 +23,7 @@ export function SessionCounter(props: SessionViewProps) {
   const number = new Intl.NumberFormat(language);
   const goal = session.goal !== '' && isValidGoal(session.goal) ? number.format(Number(session.goal)) : t.noGoal;
   return (
-    <div class="session-counter">
+    <div class="session-counter" data-covers-writing="bottom">
       {session.open && (
         <dl class="session-details" id={DETAILS_ID}>
           <dt>{t.sessionWords}</dt>

@@ -144,6 +144,25 @@ describe('the plan', () => {
     expect(byLabel(document, 'Restaurer Scène 3')).not.toBeNull();
   });
 
+  test('the work details sit between the plan and the work tools, and save the author', async () => {
+    const writer = await writerWith([['Un', ['a']]]);
+    mountWorkspace(writer);
+    const panel = document.querySelector('.plan-panel')!;
+    const order = [...panel.children].map((c) => c.className.split(' ')[0]);
+    expect(order.slice(-3)).toEqual(['plan', 'work-details', 'plan-tools']);
+    const section = panel.querySelector<HTMLDetailsElement>('.work-details')!;
+    expect(section.querySelector('summary')!.textContent).toBe('Détails de l’ouvrage');
+    const [, author] = [...section.querySelectorAll('input')];
+    await step(() => {
+      author.value = 'Maren Holt';
+      author.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await step(() => section.querySelector('form')!.requestSubmit());
+    await step(() => undefined);
+    expect(writer.work.details?.author).toBe('Maren Holt');
+    expect(section.querySelector('.work-details-status')!.textContent).toBe('Détails enregistrés.');
+  });
+
   test('three moves and three undos give back the first order; reopening the plan drops the undo', async () => {
     const writer = await writerWith([['Un', ['a', 'b']], ['Deux', ['c']], ['Trois', []]]);
     const start = shape(writer);

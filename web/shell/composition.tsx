@@ -12,7 +12,7 @@ import { AllScenesTrashed, PlanPanel, StructureKindGroup, TextLanguageGroup, Tra
 import { ReferencesPanel } from '../references';
 import { RevealRemembered, SearchPanelContent } from '../search';
 import type { PanelTable, WorkspaceSlots, WritingContext } from './contract';
-import { LibraryPanel } from './library-panel';
+import { LibraryPanel, WorkDetailsSection } from './library-panel';
 import { PrivacyPanel, SettingsPanel } from './settings-panel';
 
 // The card editor keys its remembered selection by a per-text id.
@@ -34,7 +34,13 @@ export const PANEL_CONTENT: PanelTable = {
   archive: (ctx) => <CopiesPanel language={ctx.prefs.language} library={ctx.library} openPanel={ctx.openPanel} />,
   recover: (ctx) => <RecoverPanel language={ctx.prefs.language} library={ctx.library} />,
   workshop: (ctx) => <WorkshopPanel language={ctx.prefs.language} library={ctx.library} />,
-  plan: (ctx) => <PlanPanel ctx={ctx} search={<SearchPanelContent ctx={ctx} inline />} />,
+  plan: (ctx) => (
+    <PlanPanel
+      ctx={ctx}
+      search={<SearchPanelContent ctx={ctx} inline />}
+      details={<WorkDetailsSection library={ctx.library} language={ctx.prefs.language} />}
+    />
+  ),
   search: (ctx) => <SearchPanelContent ctx={ctx} />,
   timeline: (ctx) => (
     <HistoryPanel
@@ -70,6 +76,7 @@ export const PANEL_CONTENT: PanelTable = {
   export: (ctx) => <ExportPanel ctx={ctx} />,
   details: (ctx) => (
     <>
+      <WorkDetailsSection library={ctx.library} language={ctx.prefs.language} open />
       <StructureKindGroup ctx={ctx} />
       <TextLanguageGroup ctx={ctx} />
     </>

@@ -37,6 +37,7 @@ export function NoticeBox(props: { language: Language; closeLabel: string }) {
       ref={box}
       class="notice"
       role="alert"
+      data-covers-writing="bottom"
       onPointerEnter={() => setHeld((h) => ({ ...h, pointer: true }))}
       onPointerLeave={() => setHeld((h) => ({ ...h, pointer: false }))}
       onFocusIn={() => setHeld((h) => ({ ...h, focus: true }))}

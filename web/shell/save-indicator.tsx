@@ -34,7 +34,7 @@ export function SaveIndicator(props: {
   };
 
   return (
-    <div class={`save-state ${state}`} role="status" aria-live="polite" title={text}>
+    <div class={`save-state ${state}`} role="status" aria-live="polite" title={text} data-covers-writing="bottom">
       <span class="save-state-text">{state === 'saved' ? t.saved : text}</span>
       {props.syncControl}
       {state === 'failed' && (

@@ -26,7 +26,11 @@ export function useWorkspaceKeys(els: WorkspaceElements, panel: PanelId | null, 
       const mod = e.ctrlKey || e.metaKey;
       if (e.key === 'Escape') {
         if (inlineActionOpen(root) || root.querySelector('.plan-move-menu, .plan-dragging')) return;
-        if (panel) openPanel(null);
+        if (panel) {
+          // Handled: the fullscreen keys listen after us, when the panel is already gone.
+          e.preventDefault();
+          openPanel(null);
+        }
         showNotice('');
         return;
       }

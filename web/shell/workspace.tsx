@@ -156,8 +156,10 @@ export function Workspace(props: WorkspaceProps) {
       </PanelFrame>
 
       <main class="writing-area" ref={writingRef}>
-        <div class="top-chrome">
-          <span class="work-title">{authorOrLibrary ? '' : work.title}</span>
+        <div class="top-chrome" data-covers-writing="top">
+          <span class="work-title" title={authorOrLibrary ? undefined : work.title}>
+            {authorOrLibrary ? '' : work.title}
+          </span>
           {slots.chromeEnd?.(writingCtx)}
         </div>
         {slots.writing?.(writingCtx)}

@@ -91,7 +91,7 @@ export function LibraryPanel(props: {
                 )}
               </div>
               {detailsFor === b.id && (
-                <DetailsDialog book={b} library={library} language={language} onDone={done} onCancel={() => setDetailsFor(null)} />
+                <DetailsDialog book={b} library={library} language={language} onDone={done} onCancel={() => setDetailsFor(null)} autoFocus />
               )}
             </li>
           ))}
@@ -174,7 +174,7 @@ export function LibraryPanel(props: {
                   )}
                 </div>
                 {detailsFor === b.id && (
-                  <DetailsDialog book={b} library={library} language={language} onDone={done} onCancel={() => setDetailsFor(null)} />
+                  <DetailsDialog book={b} library={library} language={language} onDone={done} onCancel={() => setDetailsFor(null)} autoFocus />
                 )}
                 {eraseFor === b.id && (
                   <EraseDialog book={b} library={library} language={language} onDone={done} onCancel={() => setEraseFor(null)} />
