@@ -30,6 +30,10 @@ export interface ManuscriptPageProps {
   language: Language;
   awareness?: Awareness | null;
   onView?(view: EditorView | null): void;
+  /** The French typography aid of the settings. */
+  frenchSpacing?: boolean;
+  /** Where to put the cursor (and scroll to) when the editor is first built. */
+  initialSelection?: { anchor: number; head: number } | null;
 }
 
 /** The centred page of the manuscript editor, sized by the measure and the window. */
@@ -52,6 +56,8 @@ export function ManuscriptPage(props: ManuscriptPageProps) {
         awareness={props.awareness ?? null}
         onView={props.onView}
         keepClear
+        frenchSpacing={props.frenchSpacing}
+        initialSelection={props.initialSelection}
       />
     </div>
   );

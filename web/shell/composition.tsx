@@ -67,6 +67,7 @@ export const PANEL_CONTENT: PanelTable = {
           language={null}
           awareness={null}
           onView={(view) => ctx.setCard({ view })}
+          frenchSpacing={ctx.prefs.frenchSpacing}
         />
       )}
     />
@@ -102,6 +103,8 @@ function writing(ctx: WritingContext) {
         measure={prefs.measure}
         language={prefs.language}
         onView={ctx.setView}
+        frenchSpacing={prefs.frenchSpacing}
+        initialSelection={ctx.resumeAt?.scene === scene.id ? ctx.resumeAt : null}
       />
       <RevealRemembered ctx={ctx} />
       <LocationBar

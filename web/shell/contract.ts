@@ -99,6 +99,8 @@ export interface WritingContext extends PanelContext {
   /** The live manuscript editor, when one is shown. */
   readonly view: EditorView | null;
   setView(view: EditorView | null): void;
+  /** Where this device left the work, until the first editor of the workspace is built. */
+  readonly resumeAt: { readonly scene: string; readonly anchor: number; readonly head: number } | null;
 }
 
 /** Draws the content of one panel. */

@@ -1,7 +1,7 @@
 /** The workspace of the active work: rail, panel, writing area and their chrome. */
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { EditorView } from '@codemirror/view';
-import { liveCount, scenesInOrder, useSession, workWordCount } from '../editor';
+import { liveCount, sceneNeighbours, scenesInOrder, useSession, workWordCount } from '../editor';
 import { countForm, useChanges } from '../base';
 import { renameWork } from '../model';
 import { readableWork, type Writer } from '../writer';
@@ -15,7 +15,8 @@ import type { Preferences } from './preferences';
 import { Rail } from './rail';
 import { SaveIndicator } from './save-indicator';
 import { shellTexts } from './texts';
-import { useClickOutside, useLeaveGuard, usePanelFields, useWorkspaceKeys } from './workspace-hooks';
+import { readPosition } from './positions';
+import { rememberPosition, useClickOutside, useLeaveGuard, usePanelFields, useRememberedPosition, useWorkspaceKeys, type LiveScene } from './workspace-hooks';
 
 /** Props of {@link Workspace}. */
 export interface WorkspaceProps {
@@ -38,7 +39,13 @@ export function Workspace(props: WorkspaceProps) {
   const scenes = useMemo(() => (work ? scenesInOrder(work) : []), [work]);
   const [panel, setPanel] = useState<PanelId | null>(props.initialPanel ?? null);
   const [nameRequest, setNameRequest] = useState<NameRequest | null>(null);
-  const [sceneId, setSceneId] = useState<string | null>(scenes[0]?.id ?? null);
+  const workId = library.activeId ?? null;
+  // The scene and selection this device left the work at, used once as the workspace is built.
+  const [resumeAt, setResumeAt] = useState(() => {
+    const left = workId ? readPosition(workId) : null;
+    return left && scenes.some((s) => s.id === left.scene) ? left : null;
+  });
+  const [sceneId, setSceneId] = useState<string | null>(resumeAt?.scene ?? scenes[0]?.id ?? null);
   const rootRef = useRef<HTMLDivElement>(null);
   const panelRef = useRef<HTMLElement>(null);
   const writingRef = useRef<HTMLElement>(null);
@@ -76,8 +83,42 @@ export function Workspace(props: WorkspaceProps) {
     openPanel(panel === id ? null : id);
   };
 
+  // As the location bar's buttons do: the panel closes and the next (previous) scene opens, and
+  // the keyboard goes on in its editor.
+  const focusNextView = useRef(false);
+  const stepTo = useRef((_direction: 1 | -1) => undefined as void);
+  stepTo.current = (direction) => {
+    if (!work || !scene) return;
+    const { previous, next } = sceneNeighbours(work, scene.id);
+    const target = direction > 0 ? next : previous;
+    if (!target) return;
+    openPanel(null);
+    focusNextView.current = true;
+    setSceneId(target.id);
+  };
+  const stepScene = useCallback((direction: 1 | -1) => stepTo.current(direction), []);
+  const viewScene = useRef<string | null>(null);
+  viewScene.current = scene?.id ?? null;
+  // The live view and the scene it was built for, which the position remembers.
+  const live = useRef<LiveScene | null>(null);
+  useRememberedPosition(workId, () => live.current);
+  const onView = useCallback((next: EditorView | null) => {
+    setView(next);
+    // A view going away is still readable here: where it was left is written before it goes.
+    if (!next) rememberPosition(workId, live.current);
+    live.current = next && viewScene.current ? { scene: viewScene.current, view: next } : null;
+    if (next) {
+      rememberPosition(workId, live.current);
+      setResumeAt(null);
+    }
+    if (next && focusNextView.current) {
+      focusNextView.current = false;
+      next.focus();
+    }
+  }, []);
+
   usePanelFields(els, panel, focusPanel);
-  useWorkspaceKeys(els, panel, writer, openPanel);
+  useWorkspaceKeys(els, panel, writer, openPanel, stepScene);
   useClickOutside(els, panel, closePanel);
   useLeaveGuard(writer);
 
@@ -116,7 +157,7 @@ export function Workspace(props: WorkspaceProps) {
     card,
     setCard,
   };
-  const writingCtx: WritingContext = { ...ctx, scene, scenes, view, setView };
+  const writingCtx: WritingContext = { ...ctx, scene, scenes, view, setView: onView, resumeAt };
 
   const family = panel ? PANELS[panel].family : null;
   const authorOrLibrary = family === 'library' || family === 'author';
