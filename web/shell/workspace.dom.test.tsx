@@ -87,6 +87,33 @@ describe('workspace', () => {
     expect(panelId(root)).toBe('search');
   });
 
+  test('Alt+Page Down and Alt+Page Up go to the next and previous scene, closing the panel, unless it holds a draft', async () => {
+    const root = mountWorkspace(await writerWith([['Un', ['a', 'b']], ['Deux', ['c']]]), null, 'fr', slots);
+    const active = () => root.querySelector('.active-scene')!.textContent;
+    await key({ key: 'PageDown', altKey: true });
+    expect(active()).toBe('b');
+    await key({ key: 'PageDown', altKey: true });
+    expect(active()).toBe('c');
+    await key({ key: 'PageDown', altKey: true });
+    expect(active()).toBe('c');
+    await key({ key: 'PageDown', ctrlKey: true, altKey: true });
+    expect(active()).toBe('c');
+    await step(() => root.querySelector<HTMLElement>('.rail-work')!.click());
+    await key({ key: 'PageUp', altKey: true });
+    expect(active()).toBe('b');
+    expect(panelId(root)).toBeNull();
+
+    await step(() => root.querySelector<HTMLElement>('.rail-work')!.click());
+    const field = root.querySelector<HTMLInputElement>('.draft-field')!;
+    await step(() => {
+      field.value = 'remplacer';
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await key({ key: 'PageUp', altKey: true });
+    expect(active()).toBe('b');
+    expect(panelId(root)).toBe('plan');
+  });
+
   test('Ctrl+S saves at once and the browser keeps its hands off', async () => {
     const writer = await writerWith([['Chapitre I', ['Une']]]);
     mountWorkspace(writer, null, 'fr', slots);
