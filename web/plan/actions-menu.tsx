@@ -33,7 +33,8 @@ function Menu(props: { label: string; items: MenuItem[]; button: HTMLButtonEleme
       const anchor = { left: rect.left, right: rect.right, top: Math.min(rect.top, row.top), bottom: Math.max(rect.bottom, row.bottom) };
       // Measured at its natural size, free of the limits of a previous placement.
       Object.assign(menu.style, { maxWidth: '', maxHeight: '' });
-      const p = placeMenu(anchor, box, { width: window.innerWidth, height: window.innerHeight }, menu.scrollWidth, menu.scrollHeight);
+      const natural = menu.getBoundingClientRect();
+      const p = placeMenu(anchor, box, { width: window.innerWidth, height: window.innerHeight }, Math.ceil(natural.width), Math.ceil(natural.height));
       Object.assign(menu.style, {
         left: `${p.left}px`,
         top: `${p.top}px`,
