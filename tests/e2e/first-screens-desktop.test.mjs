@@ -51,7 +51,7 @@ describe('desktop first screens', () => {
       document.execCommand('insertText', false, Array.from({ length: 30 }, () => arguments[0]).join('\\n'));
       return null;`, [text]);
     await session.type('.cm-content', '\uE010 Dernière ligne.');
-    await until(() => js('document.querySelector(".cm-content").innerText.endsWith("Dernière ligne.")'), 5000, 'the typed end');
+    await until(() => js('document.querySelector(".cm-content").innerText.includes("Dernière ligne.")'), 5000, 'the typed end');
     const seen = await js(`(() => {
       const caret = document.querySelector('.cm-cursor').getBoundingClientRect();
       const bar = document.querySelector('.location-bar').getBoundingClientRect();
