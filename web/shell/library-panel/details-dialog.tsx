@@ -38,6 +38,11 @@ export function DetailsDialog(props: BookDialogProps) {
   const submit = async (e: Event) => {
     e.preventDefault();
     if (saving) return;
+    // A title of spaces only would be refused: say so rather than "could not be saved".
+    if (title.trim() === '') {
+      setError(t.workTitleBlank);
+      return;
+    }
     setSaving(true);
     setError('');
     try {
