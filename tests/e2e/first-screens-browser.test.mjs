@@ -205,6 +205,8 @@ describe('browser edition: the first screens', () => {
     await page.click('.library-panel .book-open:has-text("Nouvel ouvrage")');
     await page.waitForFunction(() => document.querySelector('.rail-work')?.getAttribute('aria-label') === 'Ouvrage : Nouvel ouvrage', null, WAIT);
     await page.waitForSelector('#work-panel.panel-plan', WAIT);
+    // The keyboard is in the new plan, not lost with the old workspace.
+    await page.waitForFunction(() => document.querySelector('#work-panel').contains(document.activeElement), null, WAIT);
     // The work details sit after the plan, before the tools.
     const order = await page.evaluate(() => [...document.querySelector('.plan-panel').children].map((c) => c.className.split(' ')[0]));
     assert.deepEqual(order.slice(-3), ['plan', 'work-details', 'plan-tools']);

@@ -1,5 +1,5 @@
 /** The root view: the workspace of the active work, redrawn as the Library changes. */
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useChanges } from '../base';
 import type { LibraryLike, WorkspaceSlots } from './contract';
 import { showNotice } from './notice';
@@ -7,6 +7,7 @@ import type { PanelId } from './panels';
 import { forcedFormat, writePreferences, type Preferences } from './preferences';
 import { shellTexts } from './texts';
 import { Workspace } from './workspace';
+import { panelFocusTarget } from './workspace-hooks';
 
 /** Applies the theme and language of a workspace to the root element. */
 export function applyAppearance(prefs: Preferences): void {
@@ -60,6 +61,26 @@ export function Root(props: { library: LibraryLike; slots: WorkspaceSlots; initi
       throw error;
     }
   };
+
+  // An inert workspace drops the focus; when the Library is done, the keyboard comes back to the
+  // control it was on, or, when that went with the old workspace, into the open panel or the editor.
+  const focusBefore = useRef<Element | null>(null);
+  useLayoutEffect(() => {
+    if (library.busy) {
+      focusBefore.current = document.activeElement;
+      return;
+    }
+    const before = focusBefore.current;
+    focusBefore.current = null;
+    const active = document.activeElement;
+    if (!before || (active && active !== document.body)) return;
+    if (before instanceof HTMLElement && before !== document.body && before.isConnected) {
+      before.focus({ preventScroll: true });
+      return;
+    }
+    const aside = document.querySelector<HTMLElement>('#work-panel:not([hidden])');
+    (aside ? panelFocusTarget(aside) : document.querySelector<HTMLElement>('.workspace .cm-content'))?.focus({ preventScroll: true });
+  }, [library.busy]);
 
   const writer = library.writer;
   const next = panelForNext.current;
