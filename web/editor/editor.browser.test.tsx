@@ -126,4 +126,20 @@ describe('ManuscriptEditor', () => {
     await mount();
     await vi.waitFor(() => expect(view!.hasFocus).toBe(true));
   });
+
+  it('with the French aid, typing puts narrow no-break spaces around the marks, in French prose only', async () => {
+    text.insert(0, 'Déjà écrit ! Vrai ?');
+    await mount({ frenchSpacing: true, language: 'fr' });
+    revealRange(view!, text.length, text.length);
+    await userEvent.keyboard(' Il dit : «oui» ; enfin !');
+    const n = '\u202f';
+    // What was there stays as written; only the new marks get their spaces.
+    expect(text.toString()).toBe(`Déjà écrit ! Vrai ? Il dit${n}: «${n}oui${n}»${n}; enfin${n}!`);
+    await mount({ frenchSpacing: true, language: 'en' });
+    await userEvent.keyboard(' No!');
+    expect(text.toString().endsWith(' No!')).toBe(true);
+    await mount({ frenchSpacing: false, language: 'fr' });
+    await userEvent.keyboard(' Non!');
+    expect(text.toString().endsWith(' Non!')).toBe(true);
+  });
 });

@@ -4,7 +4,7 @@ import { EditorView } from '@codemirror/view';
 import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 import type { Awareness } from 'y-protocols/awareness';
 import type * as Y from 'yjs';
-import { editorExtensions, setContentAttributes, setFocusMode, setWritingFormat } from './extensions';
+import { editorExtensions, setContentAttributes, setFocusMode, setTypography, setWritingFormat } from './extensions';
 import type { FocusMode, WritingFormat } from '../base';
 
 /** What the editor is given. */
@@ -25,6 +25,12 @@ export interface ManuscriptEditorProps {
   awareness?: Awareness | null;
   /** Receives the live view, and null when it goes away. */
   onView?(view: EditorView | null): void;
+  /** Keeps the cursor clear of the window's floating chrome as it scrolls into view (the writing area). */
+  keepClear?: boolean;
+  /** The French typography aid while typing French prose. */
+  frenchSpacing?: boolean;
+  /** The selection of a first build, scrolled to the middle of the view (a reopened work). */
+  initialSelection?: { anchor: number; head: number } | null;
 }
 
 interface RememberedSelection {
@@ -75,8 +81,8 @@ export function ManuscriptEditor(props: ManuscriptEditorProps) {
     const doc = p.text.toString();
     const memo = remembered.current;
     const clamp = (n: number) => Math.min(n, doc.length);
-    const selection =
-      memo && memo.sceneId === p.sceneId ? EditorSelection.single(clamp(memo.anchor), clamp(memo.head)) : undefined;
+    const start = memo && memo.sceneId === p.sceneId ? memo : (p.initialSelection ?? null);
+    const selection = start ? EditorSelection.single(clamp(start.anchor), clamp(start.head)) : undefined;
     const view = new EditorView({
       parent,
       state: EditorState.create({
@@ -90,12 +96,15 @@ export function ManuscriptEditor(props: ManuscriptEditorProps) {
           format: p.format,
           label: p.label,
           language: p.language ?? null,
+          keepClear: p.keepClear === true,
+          frenchSpacing: p.frenchSpacing === true,
         }),
       }),
     });
     viewRef.current = view;
-    // Lets the binding announce the cursor.
-    view.dispatch({});
+    // Lets the binding announce the cursor; a reopened work shows where it was left.
+    const resumed = !(memo && memo.sceneId === p.sceneId) && p.initialSelection && selection;
+    view.dispatch(resumed ? { effects: EditorView.scrollIntoView(selection.main.head, { y: 'center' }) } : {});
     p.onView?.(view);
     if (doc.length === 0) focusWhenEmpty(view, () => viewRef.current === view);
     return () => {
@@ -116,6 +125,10 @@ export function ManuscriptEditor(props: ManuscriptEditorProps) {
   useEffect(() => {
     if (viewRef.current) setContentAttributes(viewRef.current, props.label, language);
   }, [props.label, language]);
+  const spacing = props.frenchSpacing === true;
+  useEffect(() => {
+    if (viewRef.current) setTypography(viewRef.current, spacing, props.format, language);
+  }, [spacing, props.format, language]);
 
   return <div ref={host} class={props.format === 'fountain' ? 'editor-host screenplay' : 'editor-host prose'} />;
 }

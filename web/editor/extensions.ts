@@ -5,7 +5,9 @@ import { drawSelection, EditorView, keymap } from '@codemirror/view';
 import { yCollab, yUndoManagerKeymap } from 'y-codemirror.next';
 import type { Awareness } from 'y-protocols/awareness';
 import type * as Y from 'yjs';
+import { keepClearOfChrome } from './clearance';
 import { focusDecoration } from './focus-decoration';
+import { frenchSpacing } from './french-spacing';
 import { fountainDecoration } from './fountain-decoration';
 import { presenceHandlers } from './presence';
 import type { FocusMode, WritingFormat } from '../base';
@@ -21,11 +23,21 @@ export interface EditorSetup {
   label: string;
   /** The text language; "fr" when none is given. */
   language: string | null;
+  /** Scrolling the cursor into view stops short of the floating chrome. */
+  keepClear?: boolean;
+  /** The French typography aid, asked for in the settings. */
+  frenchSpacing?: boolean;
 }
 
 const attributes = new Compartment();
 const focus = new Compartment();
 const fountain = new Compartment();
+const typography = new Compartment();
+
+// The aid belongs to French prose: a screenplay's transitions ("CUT TO:") and other languages keep their marks as typed.
+function typographyAid(wanted: boolean, format: WritingFormat, language: string | null): Extension {
+  return wanted && format === 'prose' && (language || 'fr') === 'fr' ? frenchSpacing() : [];
+}
 
 function contentAttributes(label: string, language: string | null): Extension {
   return EditorView.contentAttributes.of({
@@ -51,6 +63,8 @@ export function editorExtensions(setup: EditorSetup): Extension[] {
     presenceHandlers(setup.awareness),
     focus.of(focusDecoration(setup.focus)),
     fountain.of(setup.format === 'fountain' ? fountainDecoration() : []),
+    setup.keepClear ? keepClearOfChrome : [],
+    typography.of(typographyAid(setup.frenchSpacing === true, setup.format, setup.language)),
   ];
 }
 
@@ -62,6 +76,11 @@ export function setContentAttributes(view: EditorView, label: string, language: 
 /** Applies a focus mode to a living view. */
 export function setFocusMode(view: EditorView, mode: FocusMode): void {
   view.dispatch({ effects: focus.reconfigure(focusDecoration(mode)) });
+}
+
+/** Applies the typography aid's setting, the format and the text language to a living view. */
+export function setTypography(view: EditorView, wanted: boolean, format: WritingFormat, language: string | null): void {
+  view.dispatch({ effects: typography.reconfigure(typographyAid(wanted, format, language)) });
 }
 
 /** Applies a writing format to a living view: only the screenplay line classes change. */

@@ -2,7 +2,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { isFullscreen, onFullscreenChange, toggleFullscreen } from './fullscreen';
 import { editorTexts } from './texts';
-import type { Language } from '../base';
+import type { Language, LocalText } from '../base';
 
 /** Props of {@link FullscreenButton}. */
 export interface FullscreenButtonProps {
@@ -10,7 +10,7 @@ export interface FullscreenButtonProps {
   /** Closes the open panel; called when the button entered fullscreen. */
   onEnter?(): void;
   /** Shows the workspace notice. */
-  showNotice(text: string): void;
+  showNotice(text: LocalText): void;
 }
 
 /** Enters or leaves fullscreen; follows every change of the fullscreen state. */
@@ -28,7 +28,7 @@ export function FullscreenButton(props: FullscreenButtonProps) {
     try {
       if (await toggleFullscreen()) props.onEnter?.();
     } catch {
-      props.showNotice(t.fullscreenUnavailable);
+      props.showNotice((l) => editorTexts[l].fullscreenUnavailable);
     } finally {
       running.current = false;
     }

@@ -1,4 +1,5 @@
 import { render } from 'preact';
+import { inLanguage } from '../base';
 import { act } from 'preact/test-utils';
 import { FullscreenButton } from './fullscreen-button';
 import { installFullscreenKeys, isNativeFullscreen, NATIVE_FULLSCREEN_EVENT } from './fullscreen';
@@ -84,7 +85,7 @@ describe('packaged fullscreen', () => {
     document.body.append(root);
     const notices: string[] = [];
     const onEnter = vi.fn();
-    await act(() => render(<FullscreenButton language="en" onEnter={onEnter} showNotice={(t) => notices.push(t)} />, root));
+    await act(() => render(<FullscreenButton language="en" onEnter={onEnter} showNotice={(t) => notices.push(inLanguage(t, 'en'))} />, root));
     const button = () => root.querySelector('button')!;
     expect(button().getAttribute('aria-label')).toBe('Enter full screen');
     await act(async () => button().click());

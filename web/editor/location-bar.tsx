@@ -24,7 +24,7 @@ export function LocationBar(props: LocationBarProps) {
   const chapter = displayLabel(chapterDisplayTitle(props.work, scene.chapter), props.work.series ? 'episode' : 'chapter', props.language);
   const title = displayLabel(scene.title, 'scene', props.language);
   return (
-    <div class="location-bar" role="group" aria-label={t.placeInWork}>
+    <div class="location-bar" role="group" aria-label={t.placeInWork} data-covers-writing="bottom">
       <button
         type="button"
         class="location-previous"

@@ -8,6 +8,8 @@ import { ManuscriptOpening } from './opening';
 import { editorTexts } from './texts';
 import type { Language, FocusMode, Measure, WritingFormat } from '../base';
 import { usePageMetrics } from './use-page-metrics';
+import { useRef } from 'preact/hooks';
+import { useWritingClearance } from './clearance';
 
 /** The language of a work's text: its declared language, else the interface language. */
 export function textLanguage(work: WorkView, language: Language): string {
@@ -28,14 +30,20 @@ export interface ManuscriptPageProps {
   language: Language;
   awareness?: Awareness | null;
   onView?(view: EditorView | null): void;
+  /** The French typography aid of the settings. */
+  frenchSpacing?: boolean;
+  /** Where to put the cursor (and scroll to) when the editor is first built. */
+  initialSelection?: { anchor: number; head: number } | null;
 }
 
 /** The centred page of the manuscript editor, sized by the measure and the window. */
 export function ManuscriptPage(props: ManuscriptPageProps) {
   const metrics = usePageMetrics(props.measure);
+  const page = useRef<HTMLDivElement>(null);
+  useWritingClearance(page);
   const style = { '--text-size': `${metrics.textSize}px`, '--text-width': `${metrics.textWidth}px` } as Record<string, string>;
   return (
-    <div class="writing-page" style={style}>
+    <div class="writing-page" style={style} ref={page}>
       {props.format === 'prose' && <ManuscriptOpening work={props.work} sceneId={props.scene.id} language={props.language} />}
       <ManuscriptEditor
         sceneId={props.scene.id}
@@ -47,6 +55,9 @@ export function ManuscriptPage(props: ManuscriptPageProps) {
         language={textLanguage(props.work, props.language)}
         awareness={props.awareness ?? null}
         onView={props.onView}
+        keepClear
+        frenchSpacing={props.frenchSpacing}
+        initialSelection={props.initialSelection}
       />
     </div>
   );

@@ -1,7 +1,7 @@
 /** The session counter at the bottom right, with its details box. */
 import { counterText, elapsedMinutes, formatSigned, isValidGoal } from './session';
 import { editorTexts } from './texts';
-import type { Language } from '../base';
+import { countForm, type Language } from '../base';
 import { useMinuteClock, type SessionControl } from './use-session';
 
 /** Props of the session views. */
@@ -23,7 +23,7 @@ export function SessionCounter(props: SessionViewProps) {
   const number = new Intl.NumberFormat(language);
   const goal = session.goal !== '' && isValidGoal(session.goal) ? number.format(Number(session.goal)) : t.noGoal;
   return (
-    <div class="session-counter">
+    <div class="session-counter" data-covers-writing="bottom">
       {session.open && (
         <dl class="session-details" id={DETAILS_ID}>
           <dt>{t.sessionWords}</dt>
@@ -37,7 +37,7 @@ export function SessionCounter(props: SessionViewProps) {
           </dd>
           <dt>{t.work}</dt>
           <dd>
-            {number.format(words)} {t.words}
+            {number.format(words)} {countForm(language, words, t.words)}
           </dd>
         </dl>
       )}

@@ -28,6 +28,12 @@ describe('counterText', () => {
     [-3, '1e3', 'en', '-3 words'],
     [1500, '100000', 'en', '+1,500 / 100,000 words'],
     [1500, '', 'fr', '+1 500 mots'],
+    // The noun agrees with the number before it: the goal when there is one.
+    [1, '', 'fr', '+1 mot'],
+    [0, '', 'fr', '0 mot'],
+    [-1, '', 'en', '-1 word'],
+    [0, '', 'en', '0 words'],
+    [40, '1', 'fr', '+40 / 1 mot'],
   ] as const)('%d with goal %j in %s', (delta, goal, language, text) => {
     expect(counterText(delta, goal, language).replace(nbsp, ' ')).toBe(text);
   });

@@ -2,7 +2,7 @@
 import type * as Y from 'yjs';
 import type { SceneView } from '../model';
 import { editorTexts } from './texts';
-import type { Language } from '../base';
+import { countForm, type Language } from '../base';
 
 /** Held by the workspace for as long as it lives; never stored. */
 export interface SessionState {
@@ -32,8 +32,10 @@ export function formatSigned(value: number, language: Language): string {
 /** The counter button's text: the signed delta, the goal when there is a valid one, then "mots"/"words". */
 export function counterText(delta: number, goal: string, language: Language): string {
   const number = new Intl.NumberFormat(language);
-  const target = goal !== '' && isValidGoal(goal) ? ` / ${number.format(Number(goal))}` : '';
-  return `${formatSigned(delta, language)}${target} ${editorTexts[language].words}`;
+  const valid = goal !== '' && isValidGoal(goal);
+  const target = valid ? ` / ${number.format(Number(goal))}` : '';
+  // The noun agrees with the number it follows: the goal when there is one.
+  return `${formatSigned(delta, language)}${target} ${countForm(language, valid ? Number(goal) : delta, editorTexts[language].words)}`;
 }
 
 /** Whole minutes from `started` to `now`, never negative. */

@@ -1,4 +1,5 @@
 import { render } from 'preact';
+import { inLanguage } from '../base';
 import * as Y from 'yjs';
 import { initializeWork } from '../model';
 import { openJournal } from '../storage';
@@ -48,7 +49,7 @@ test('keep a moment, change the text, read the moment and restore its scene', as
   scene.text.insert(0, 'Le matin.');
   await writer.flush();
   const notices: string[] = [];
-  render(<HistoryPanel writer={writer} language="fr" sceneId={scene.id} showNotice={(t) => notices.push(t)} />, container);
+  render(<HistoryPanel writer={writer} language="fr" sceneId={scene.id} showNotice={(t) => notices.push(inLanguage(t, 'fr'))} />, container);
 
   (await until(() => button(fr.keep), 'the keep button')).click();
   await until(() => notices.includes(fr.kept), 'the kept notice');

@@ -1,4 +1,5 @@
 import { render } from 'preact';
+import { inLanguage } from '../base';
 import { act } from 'preact/test-utils';
 import * as Y from 'yjs';
 import { addScene, createReference, initializeWork, readWorkView, setSceneTrashed, toSnapshot, type Snapshot, type WorkView } from '../model';
@@ -76,7 +77,7 @@ const version = (n: number, kind: VersionKind = 'manual', label = ''): VersionRe
 
 async function show(writer: FakeWriter, props: Partial<HistoryPanelProps> = {}) {
   const sceneId = 'sceneId' in props ? props.sceneId! : writer.work.scenes[0].id;
-  const all: HistoryPanelProps = { writer, language: 'fr', sceneId, showNotice: (text) => notices.push(text), ...props };
+  const all: HistoryPanelProps = { writer, language: 'fr', sceneId, showNotice: (text) => notices.push(inLanguage(text, props.language ?? "fr")), ...props };
   await act(() => render(<HistoryPanel {...all} />, container));
   return (next: Partial<HistoryPanelProps>) => act(() => render(<HistoryPanel {...all} {...next} />, container));
 }
@@ -278,7 +279,7 @@ describe('reading a version', () => {
     expect($$('.version-outline > ol > li').map((li) => li.textContent)).toEqual(['Chapitre IPremière scèneVideDisparue']);
     const n = (x: number) => new Intl.NumberFormat('fr').format(x);
     expect($('.version-counts')!.textContent).toBe(
-      `${n(4)} scènes, corbeille comprise · ${n(18)} caractères dans ce moment · ${n(1)} Fiches`,
+      `${n(4)} scènes, corbeille comprise · ${n(18)} caractères dans ce moment · ${n(1)} Fiche`,
     );
   });
 

@@ -25,8 +25,8 @@ export function HistoryPanel(props: HistoryPanelProps) {
     writer
       .checkpoint('manual', '')
       .then(
-        () => showNotice(t.kept),
-        () => showNotice(t.versionFailed),
+        () => showNotice((l) => HISTORY_TEXTS[l].kept),
+        () => showNotice((l) => HISTORY_TEXTS[l].versionFailed),
       )
       .finally(() => {
         keepingNow.current = false;

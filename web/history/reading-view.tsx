@@ -3,9 +3,11 @@ import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { TextPagesView } from '../compare';
 import type { SceneView, Snapshot } from '../model';
 import type { VersionRecord } from '../storage';
+import { countForm } from '../base';
+import { displayLabel } from '../editor';
 import { readableWork } from '../writer';
 import type { Formats } from './hooks';
-import { firstEntry, outlineChapters, sceneEntries, versionCounts, versionTitle } from './reading';
+import { firstEntry, outlineChapterLabel, outlineChapters, sceneEntries, versionCounts, versionTitle } from './reading';
 import { RestoreAction, type RestoreKind } from './restore-action';
 import type { HistoryTexts } from './texts';
 import type { HistoryPanelProps } from './types';
@@ -38,8 +40,10 @@ export function ReadingView(props: ReadingProps) {
   // An unreadable live work leaves the versions readable; restores then have nothing to compare with.
   const work = readableWork(writer);
   const open: SceneView | null = sceneId === null ? null : (work?.scenes.find((s) => s.id === sceneId) ?? null);
+  // Names read as in the plan and the location bar.
+  const show = (name: string, kind: 'chapter' | 'episode' | 'scene') => displayLabel(name, kind, props.language);
   const entries = useMemo(
-    () => sceneEntries(snapshot, open, t),
+    () => sceneEntries(snapshot, open && work ? { ...open, chapterTitle: outlineChapterLabel(work, open.chapter, show) } : open, t, show),
     // The open scene matters only through its labels, which the view rebuilds on every change.
     [snapshot, open?.id, open?.chapterTitle, open?.title, t],
   );
@@ -53,7 +57,7 @@ export function ReadingView(props: ReadingProps) {
   const now = entry ? work?.scenes.find((s) => s.id === entry.id) : undefined;
   const activeNow = now !== undefined && !now.trashed;
   const stale = writer.changeId !== reading.revision;
-  const chapters = useMemo(() => outlineChapters(snapshot), [snapshot]);
+  const chapters = useMemo(() => outlineChapters(snapshot, show), [snapshot, t]);
   const counts = versionCounts(snapshot);
 
   const action = (kind: RestoreKind, label: string, question: string, run: () => Promise<void>) => (
@@ -71,9 +75,9 @@ export function ReadingView(props: ReadingProps) {
   );
 
   const countLine = [
-    `${formats.number(counts.scenes)} ${t.sceneCount}`,
-    `${formats.number(counts.characters)} ${t.characterCount}`,
-    ...(counts.cards > 0 ? [`${formats.number(counts.cards)} ${t.cardCount}`] : []),
+    `${formats.number(counts.scenes)} ${countForm(props.language, counts.scenes, t.sceneCount)}`,
+    `${formats.number(counts.characters)} ${countForm(props.language, counts.characters, t.characterCount)}`,
+    ...(counts.cards > 0 ? [`${formats.number(counts.cards)} ${countForm(props.language, counts.cards, t.cardCount)}`] : []),
   ].join(' · ');
 
   return (

@@ -1,5 +1,6 @@
 import * as Y from 'yjs';
 import { addChapter, addScene, initializeWork, readWorkView, setSceneTrashed, setSeriesKind, toSnapshot } from '../model';
+import { displayLabel } from '../editor';
 import type { VersionRecord } from '../storage';
 import { outlineChapters, sceneEntries, versionPage, versionTitle } from './reading';
 import { HISTORY_TEXTS } from './texts';
@@ -59,6 +60,19 @@ describe('what a version shows', () => {
     expect(entries.at(-1)!.text).toBeNull();
     // A scene the version holds is not added twice.
     expect(sceneEntries(snapshot, readWorkView(doc).scenes[0], t)).toHaveLength(3);
+  });
+
+  test('names read by the label rule given, in the picker and the outline', () => {
+    const doc = new Y.Doc();
+    initializeWork(doc, 'Titre', 'II', 'Scene 3');
+    const later = addScene(doc, readWorkView(doc).chapters[0], '4');
+    const snapshot = toSnapshot(readWorkView(doc));
+    setSceneTrashed(doc, later, true);
+    const show = (name: string, kind: 'chapter' | 'episode' | 'scene') => displayLabel(name, kind, 'fr');
+    expect(sceneEntries(snapshot, null, t, show).map((e) => e.label)).toEqual(['Chapitre II · Scène 3', 'Chapitre II · Scène 4']);
+    expect(outlineChapters(snapshot, show).map((c) => [c.label, c.scenes])).toEqual([['Chapitre II', ['Scène 3', 'Scène 4']]]);
+    setSeriesKind(doc, 'series', 'Saison 1');
+    expect(outlineChapters(toSnapshot(readWorkView(doc)), show)[0].label).toBe('Saison 1 — Épisode II');
   });
 
   test('chapters carry their season and list only active scenes', () => {

@@ -3,6 +3,10 @@ import { SEASON_SEPARATOR, type Outline, type OutlineScene, type SceneView, type
 import type { VersionRecord } from '../storage';
 import type { HistoryTexts } from './texts';
 
+/** How a chapter, episode or scene name is shown (the label rule of the plan), or as written. */
+export type ShowName = (name: string, kind: 'chapter' | 'episode' | 'scene') => string;
+const asWritten: ShowName = (name) => name;
+
 /** Versions shown per page of the list. */
 export const VERSIONS_PER_PAGE = 40;
 
@@ -38,10 +42,10 @@ export function versionPage(versions: readonly VersionRecord[], page: number): V
 }
 
 /** A chapter's displayed title at a version, prefixed by its season inside a series. */
-export function outlineChapterLabel(outline: Outline | Snapshot, chapterId: string): string {
+export function outlineChapterLabel(outline: Pick<Outline, 'chapterTitles' | 'series'>, chapterId: string, show: ShowName = asWritten): string {
   const titles = outline.chapterTitles;
-  const title = titles && Object.hasOwn(titles, chapterId) ? titles[chapterId] : chapterId;
   const series = outline.series;
+  const title = show(titles && Object.hasOwn(titles, chapterId) ? titles[chapterId] : chapterId, series ? 'episode' : 'chapter');
   if (!series || !Object.hasOwn(series.episodeSeasons, chapterId)) return title;
   const season = series.seasons.find((s) => s.id === series.episodeSeasons[chapterId]);
   return season ? season.title + SEASON_SEPARATOR + title : title;
@@ -68,13 +72,19 @@ export interface SceneEntry {
  * The scenes a version lets the author read: every scene it held, trashed ones marked, and the
  * scene open now when the version did not hold it yet.
  */
-export function sceneEntries(snapshot: Snapshot, open: Pick<SceneView, 'id' | 'chapterTitle' | 'title'> | null, t: HistoryTexts): SceneEntry[] {
+export function sceneEntries(
+  snapshot: Snapshot,
+  open: Pick<SceneView, 'id' | 'chapterTitle' | 'title'> | null,
+  t: HistoryTexts,
+  show: ShowName = asWritten,
+): SceneEntry[] {
   const entries: SceneEntry[] = orderedOutlineScenes(snapshot).map((scene) => {
-    const label = outlineChapterLabel(snapshot, scene.chapter) + TITLE_SEPARATOR + scene.title;
+    const label = outlineChapterLabel(snapshot, scene.chapter, show) + TITLE_SEPARATOR + show(scene.title, 'scene');
     return { id: scene.id, label: scene.trashed ? label + MARK_SEPARATOR + t.inTrash : label, text: scene.text };
   });
   if (open && !entries.some((e) => e.id === open.id)) {
-    entries.push({ id: open.id, label: open.chapterTitle + TITLE_SEPARATOR + open.title + MARK_SEPARATOR + t.notThen, text: null });
+    // The open scene's chapter label comes from the live work, season included, as the caller shows it.
+    entries.push({ id: open.id, label: open.chapterTitle + TITLE_SEPARATOR + show(open.title, 'scene') + MARK_SEPARATOR + t.notThen, text: null });
   }
   return entries;
 }
@@ -92,10 +102,10 @@ export interface OutlineChapter {
 }
 
 /** The chapters of a version with the titles of their scenes that were not in the trash. */
-export function outlineChapters(outline: Outline | Snapshot): OutlineChapter[] {
+export function outlineChapters(outline: Outline | Snapshot, show: ShowName = asWritten): OutlineChapter[] {
   const byChapter = new Map<string, string[]>(outline.chapters.map((c) => [c, []]));
-  for (const scene of orderedOutlineScenes(outline)) if (!scene.trashed) byChapter.get(scene.chapter)?.push(scene.title);
-  return outline.chapters.map((id) => ({ id, label: outlineChapterLabel(outline, id), scenes: byChapter.get(id)! }));
+  for (const scene of orderedOutlineScenes(outline)) if (!scene.trashed) byChapter.get(scene.chapter)?.push(show(scene.title, 'scene'));
+  return outline.chapters.map((id) => ({ id, label: outlineChapterLabel(outline, id, show), scenes: byChapter.get(id)! }));
 }
 
 /** The counts shown under a version's outline. */

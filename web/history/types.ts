@@ -1,6 +1,6 @@
 /** What the history panel takes from its surroundings. */
 import type { ComponentChildren } from 'preact';
-import type { Language } from '../base';
+import type { Language, LocalText } from '../base';
 import type { VersionRecord } from '../storage';
 import type { Writer } from '../writer';
 
@@ -31,7 +31,7 @@ export interface HistoryPanelProps {
   readonly language: Language;
   /** The scene open in the writing area. */
   readonly sceneId: string | null;
-  readonly showNotice: (text: string) => void;
+  readonly showNotice: (text: LocalText) => void;
   /** The comparison with the current text, drawn under an active scene's version text. */
   readonly renderComparison?: (input: ComparisonInput) => ComponentChildren;
   /** The publication review of the version read; its section is drawn only when this is given. */

@@ -44,7 +44,7 @@ export function VersionBrowser(props: HistoryPanelProps) {
         if (own.signal.aborted || !alive.current) return;
         control.current = null;
         setReading(null);
-        showNotice(t.versionFailed);
+        showNotice((l) => HISTORY_TEXTS[l].versionFailed);
       },
     );
   };
@@ -61,8 +61,8 @@ export function VersionBrowser(props: HistoryPanelProps) {
     setRestoring(true);
     run()
       .then(
-        () => showNotice(t.restored),
-        (error: unknown) => showNotice(capacityMessage(error, language, 'restore') ?? t.restoreFailed),
+        () => showNotice((l) => HISTORY_TEXTS[l].restored),
+        (error: unknown) => showNotice((l) => capacityMessage(error, l, 'restore') ?? HISTORY_TEXTS[l].restoreFailed),
       )
       .finally(() => {
         restoringNow.current = false;

@@ -28,13 +28,19 @@ function Menu(props: { label: string; items: MenuItem[]; button: HTMLButtonEleme
         onClose(false);
         return;
       }
-      const p = placeMenu(rect, box, { width: window.innerWidth, height: window.innerHeight }, menu.scrollWidth, menu.scrollHeight);
+      // The whole row stays visible: the menu goes under (or over) it, aligned with the button.
+      const row = (button.closest('.plan-row') ?? button).getBoundingClientRect();
+      const anchor = { left: rect.left, right: rect.right, top: Math.min(rect.top, row.top), bottom: Math.max(rect.bottom, row.bottom) };
+      // Measured at its natural size, free of the limits of a previous placement.
+      Object.assign(menu.style, { maxWidth: '', maxHeight: '' });
+      const natural = menu.getBoundingClientRect();
+      const p = placeMenu(anchor, box, { width: window.innerWidth, height: window.innerHeight }, Math.ceil(natural.width), Math.ceil(natural.height));
       Object.assign(menu.style, {
-        position: 'fixed',
         left: `${p.left}px`,
         top: `${p.top}px`,
         maxWidth: `${p.maxWidth}px`,
         maxHeight: `${p.maxHeight}px`,
+        visibility: 'visible',
       });
     };
     place();
@@ -76,7 +82,8 @@ function Menu(props: { label: string; items: MenuItem[]; button: HTMLButtonEleme
   };
 
   return (
-    <div ref={ref} class="plan-move-menu" role="menu" aria-label={props.label} onKeyDown={onKeyDown}>
+    // Fixed from its first frame: drawn in the row's flow it would push the row, and its button, aside.
+    <div ref={ref} class="plan-move-menu" role="menu" aria-label={props.label} onKeyDown={onKeyDown} style={{ position: 'fixed', left: 0, top: 0, visibility: 'hidden' }}>
       {props.items.map((item) => (
         <button
           type="button"

@@ -2,7 +2,7 @@
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import { startScene } from '../model';
 import type { PanelContext } from '../shell';
-import { withCapacityNotice } from './requests';
+import { nameRefusal } from './requests';
 import { planTexts } from './texts';
 
 /** The "all scenes are in the trash" section, with its way back. */
@@ -20,10 +20,11 @@ export function AllScenesTrashed(props: { ctx: PanelContext }) {
       heading: t.createScene,
       initial: '',
       opener,
-      action: withCapacityNotice(ctx, (title) => {
+      action: (title) => {
         ctx.selectScene(startScene(ctx.writer.doc, t.chapter, title));
         ctx.openPanel(null);
-      }),
+      },
+      refusal: nameRefusal('scene'),
     });
   };
   return (

@@ -1,9 +1,9 @@
 /** The move dialog: target chapter (scenes) and position, as an inline action. */
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { chapterLabels, type WorkView } from '../model';
+import type { WorkView } from '../model';
 import type { Language } from '../base';
 import type { PlanItem } from './moves';
-import { planOf } from './outline';
+import { planOf, shownChapterLabels, shownTitle } from './outline';
 import { planTexts } from './texts';
 
 /** The other items of the list `item` would go into: value id, shown title. */
@@ -38,7 +38,9 @@ export function MoveDialog(props: {
   useEffect(() => first.current?.focus(), []);
 
   const series = work.series !== undefined;
-  const labels = chapterLabels(work);
+  const labels = shownChapterLabels(work, language);
+  // The other items of the target list are of the moved item's own kind.
+  const shown = (title: string) => shownTitle(work, { kind: item.kind, title }, language);
   const choices = positionChoices(work, item, chapter);
 
   const submit = (e: Event) => {
@@ -60,7 +62,7 @@ export function MoveDialog(props: {
         }
       }}
     >
-      <h4>{`${t.move} ${item.title}`}</h4>
+      <h4>{`${t.move} ${shown(item.title)}`}</h4>
       <p class="plan-note">{item.kind === 'scene' ? t.moveNoteScene : t.moveNoteGroup}</p>
       {item.kind === 'scene' && (
         <label>
@@ -89,7 +91,7 @@ export function MoveDialog(props: {
           onChange={(e) => setBefore((e.target as HTMLSelectElement).value)}
         >
           {choices.map((c) => (
-            <option key={c.id} value={c.id}>{`${t.before} ${c.title}`}</option>
+            <option key={c.id} value={c.id}>{`${t.before} ${shown(c.title)}`}</option>
           ))}
           <option value="">{t.atEnd}</option>
         </select>

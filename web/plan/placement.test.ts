@@ -6,14 +6,17 @@ const button = (top: number, left = 200) => ({ left, top, right: left + 30, bott
 
 describe('placeMenu', () => {
   test.each([
-    ['below the button when it fits', button(200), 150, 100, { left: 142, top: 230 }],
-    ['above it otherwise', button(600), 150, 100, { left: 142, top: 500 }],
-    ['pinned to the box when it fits neither way', button(300), 150, 500, { left: 142, top: 192 }],
-    ['left edge kept 8 px in', button(200, -20), 100, 50, { left: 8, top: 230 }],
+    ['below the button when it fits', button(200), 150, 100, { left: 142, top: 230, maxHeight: 584 }],
+    ['above it otherwise', button(600), 150, 100, { left: 142, top: 500, maxHeight: 584 }],
+    // Neither way: the roomier side, shortened, and the row stays uncovered.
+    ['shortened below when it fits neither way', button(300), 150, 500, { left: 142, top: 330, maxHeight: 362 }],
+    ['shortened above when there is more room there', button(450), 150, 500, { left: 142, top: 108, maxHeight: 342 }],
+    ['left edge kept 8 px in', button(200, -20), 100, 50, { left: 8, top: 230, maxHeight: 584 }],
   ])('%s', (_, b, w, h, expected) => {
     const place = placeMenu(b, content, view, w, h);
-    expect({ left: place.left, top: place.top }).toEqual(expected);
-    expect({ maxWidth: place.maxWidth, maxHeight: place.maxHeight }).toEqual({ maxWidth: 284, maxHeight: 584 });
+    expect({ left: place.left, top: place.top, maxHeight: place.maxHeight }).toEqual(expected);
+    expect(place.maxWidth).toBe(284);
+    expect(place.top >= b.bottom || place.top + Math.min(h, place.maxHeight) <= b.top).toBe(true);
   });
 
   test('a tiny box still gives 80 × 44', () => {

@@ -24,9 +24,11 @@ export const enum MenuBox {
 }
 
 /**
- * Places a menu of natural size `width` × `height` for `button`, inside
- * `content` shrunk by 8 px (and inside the window): below the button when it
- * fits, above otherwise, never wider or taller than that box.
+ * Places a menu of natural size `width` × `height` for `button` (the box of
+ * the button's row, so that the menu never covers it), inside `content`
+ * shrunk by 8 px (and inside the window): right below when it fits, right
+ * above otherwise, and when it fits neither way on the roomier side, shortened
+ * to that room (it scrolls inside). Never wider or taller than the box.
  */
 export function placeMenu(button: Rect, content: Rect, view: { width: number; height: number }, width: number, height: number): MenuPlace {
   const box = {
@@ -40,10 +42,13 @@ export function placeMenu(button: Rect, content: Rect, view: { width: number; he
   const w = Math.min(width, maxWidth);
   const h = Math.min(height, maxHeight);
   const left = Math.max(box.left, Math.min(button.left, box.right - w));
-  const below = button.bottom;
-  const above = button.top - h;
-  const top = below + h <= box.bottom ? below : above >= box.top ? above : Math.max(box.top, box.bottom - h);
-  return { left, top, maxWidth, maxHeight };
+  const roomBelow = box.bottom - button.bottom;
+  const roomAbove = button.top - box.top;
+  if (h <= roomBelow) return { left, top: button.bottom, maxWidth, maxHeight };
+  if (h <= roomAbove) return { left, top: button.top - h, maxWidth, maxHeight };
+  const short = Math.max(MenuBox.minHeight, Math.max(roomBelow, roomAbove));
+  if (roomBelow >= roomAbove) return { left, top: button.bottom, maxWidth, maxHeight: Math.min(maxHeight, short) };
+  return { left, top: button.top - Math.min(h, short), maxWidth, maxHeight: Math.min(maxHeight, short) };
 }
 
 /** Whether the button is still visible inside the content box. */

@@ -1,5 +1,6 @@
 /** The plan itself: season groups, chapters, scenes, their actions, moves and the plan's undo. */
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { countForm } from '../base';
 import type * as Y from 'yjs';
 import { displayLabel } from '../editor';
 import type { PanelContext } from '../shell';
@@ -36,7 +37,7 @@ export function PlanList(props: { ctx: PanelContext }) {
   const series = work.series !== undefined;
   const plan = planOf(work);
   const number = new Intl.NumberFormat(language);
-  const words = (n: number) => `${number.format(n)}${t.words}`;
+  const words = (n: number) => `${number.format(n)}${countForm(language, n, t.words)}`;
 
   const [menu, setMenu] = useState<string | null>(null);
   const [moving, setMoving] = useState<PlanItem | null>(null);
@@ -53,9 +54,8 @@ export function PlanList(props: { ctx: PanelContext }) {
     try {
       applyMove(writer.doc, request);
     } catch (error) {
-      const text = refusalText(error, language, t.moveFailed);
-      ctx.showNotice(text);
-      return text;
+      ctx.showNotice((l) => refusalText(error, l, planTexts(l).moveFailed));
+      return refusalText(error, language, t.moveFailed);
     }
     ctx.showNotice('');
     setStatus(writer.changeId !== revision ? t.moveDone : '');
@@ -168,6 +168,7 @@ export function PlanList(props: { ctx: PanelContext }) {
           {actions(item, shown)}
         </div>
         {moveDialog(item)}
+        {ctx.nameDialogAt(itemKey(item))}
       </li>
     );
   };
@@ -197,6 +198,7 @@ export function PlanList(props: { ctx: PanelContext }) {
           {actions(item, shown)}
         </div>
         {moveDialog(item)}
+        {ctx.nameDialogAt(itemKey(item))}
         <ul class="plan-scenes">{chapter.scenes.map((s) => sceneRow(chapter, s))}</ul>
         <AddSceneButton ctx={ctx} chapter={chapter} />
       </li>
@@ -216,6 +218,7 @@ export function PlanList(props: { ctx: PanelContext }) {
           </div>
         )}
         {item && moveDialog(item)}
+        {item && ctx.nameDialogAt(itemKey(item))}
         <ul class="plan-chapters">{group.chapters.map((c) => chapterBlock(group, c))}</ul>
         {(!series || real) && <AddChapterButton ctx={ctx} group={group} />}
       </section>
@@ -242,7 +245,7 @@ export function PlanList(props: { ctx: PanelContext }) {
             try {
               undo?.undo();
             } catch (error) {
-              ctx.showNotice(refusalText(error, language, t.moveFailed));
+              ctx.showNotice((l) => refusalText(error, l, planTexts(l).moveFailed));
               return;
             }
             ctx.showNotice('');

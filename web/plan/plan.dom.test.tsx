@@ -42,6 +42,7 @@ describe('the plan', () => {
     const chapter = byText(document, '.plan-chapter-title', 'Chapitre II');
     expect(chapter.title).toBe('Chapitre II');
     expect(chapter.parentElement!.querySelector('.plan-words')!.textContent).toBe('3 mots');
+    expect(byText(document, '.plan-title', 'Adieu').parentElement!.querySelector('.plan-words')!.textContent).toBe('0 mot');
     expect(byText(document, '.plan-title', 'Scène 3').getAttribute('aria-current')).toBe('true');
 
     await step(() => byText(document, '.plan-title', 'Adieu').click());
@@ -60,23 +61,31 @@ describe('the plan', () => {
     expect(active()).toBe('Épilogue');
   });
 
-  test('renames: a duplicate chapter title keeps the dialog open; a double press renames a scene', async () => {
+  test('renames under the row: a taken chapter title says so and keeps the dialog; a blank scene title changes nothing and closes', async () => {
     const writer = await writerWith([['Un', ['a']], ['Deux', ['b']]]);
     mountWorkspace(writer);
     await step(() => byLabel(document, 'Renommer le chapitre Deux').click());
     expect(nameDialog()!.querySelector('input')!.value).toBe('Deux');
+    // Drawn in the chapter's own item, right after its row, with the field focused.
+    expect(nameDialog()!.parentElement!.matches('.plan-chapter')).toBe(true);
+    expect(nameDialog()!.previousElementSibling!.textContent).toContain('Deux');
+    expect(document.activeElement).toBe(nameDialog()!.querySelector('input'));
     await fillAndSubmit(nameDialog()!, 'Un');
     await step(() => undefined);
     expect(nameDialog()).not.toBeNull();
-    expect(notice()).toBe('Les détails n’ont pas pu être enregistrés. Réessayez.');
+    expect(notice()).toBe('Un autre chapitre porte déjà ce titre. Choisissez-en un autre.');
     await fillAndSubmit(nameDialog()!, 'Trois');
     expect(nameDialog()).toBeNull();
     expect(shape(writer)).toEqual(['Un: a', 'Trois: b']);
 
     await step(() => byText(document, '.plan-title', 'b').dispatchEvent(new MouseEvent('dblclick', { bubbles: true })));
     expect(nameDialog()!.querySelector('h3')!.textContent).toBe('Renommer');
+    expect(nameDialog()!.parentElement!.matches('.plan-scene')).toBe(true);
     await fillAndSubmit(nameDialog()!, '   ');
-    expect(nameDialog()).not.toBeNull();
+    expect(nameDialog()).toBeNull();
+    expect(notice()).toBe('');
+    expect(shape(writer)).toEqual(['Un: a', 'Trois: b']);
+    await step(() => byText(document, '.plan-title', 'b').dispatchEvent(new MouseEvent('dblclick', { bubbles: true })));
     await fillAndSubmit(nameDialog()!, 'bis');
     expect(shape(writer)).toEqual(['Un: a', 'Trois: bis']);
   });
@@ -115,6 +124,43 @@ describe('the plan', () => {
     await step(() => moveDialog()!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true })));
     expect(moveDialog()).toBeNull();
     expect(document.querySelector<HTMLElement>('#work-panel')!.hidden).toBe(false);
+  });
+
+  test('the move dialog, its choices and the trash name chapters and scenes by the label rule', async () => {
+    const writer = await writerWith([['II', ['Scene 3', '4']], ['Fin', ['Adieu']]]);
+    mountWorkspace(writer);
+    await menuAction('Scène 3', 'Déplacer…');
+    const form = moveDialog()!;
+    expect(form.querySelector('h4')!.textContent).toBe('Déplacer… Scène 3');
+    const [chapter, position] = [...form.querySelectorAll('select')];
+    expect([...chapter.options].map((o) => o.text)).toEqual(['Chapitre II', 'Fin']);
+    expect([...position.options].map((o) => o.text)).toEqual(['Avant Scène 4', 'À la fin']);
+    await step(() => form.querySelector<HTMLElement>('button[type="button"]')!.click());
+
+    const scene = writer.work.scenes.find((s) => s.title === 'Scene 3')!.id;
+    await step(() => setSceneTrashed(writer.doc, scene, true));
+    await step(() => byText(document, '.plan-tools button', 'Corbeille').click());
+    expect(document.querySelector('.trash-title')!.textContent).toBe('Scène 3');
+    expect(byLabel(document, 'Restaurer Scène 3')).not.toBeNull();
+  });
+
+  test('the work details sit between the plan and the work tools, and save the author', async () => {
+    const writer = await writerWith([['Un', ['a']]]);
+    mountWorkspace(writer);
+    const panel = document.querySelector('.plan-panel')!;
+    const order = [...panel.children].map((c) => c.className.split(' ')[0]);
+    expect(order.slice(-3)).toEqual(['plan', 'work-details', 'plan-tools']);
+    const section = panel.querySelector<HTMLDetailsElement>('.work-details')!;
+    expect(section.querySelector('summary')!.textContent).toBe('Détails de l’ouvrage');
+    const [, author] = [...section.querySelectorAll('input')];
+    await step(() => {
+      author.value = 'Maren Holt';
+      author.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await step(() => section.querySelector('form')!.requestSubmit());
+    await step(() => undefined);
+    expect(writer.work.details?.author).toBe('Maren Holt');
+    expect(section.querySelector('.work-details-status')!.textContent).toBe('Détails enregistrés.');
   });
 
   test('three moves and three undos give back the first order; reopening the plan drops the undo', async () => {

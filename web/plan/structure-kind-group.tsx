@@ -28,7 +28,7 @@ export function StructureKindGroup(props: { ctx: PanelContext }) {
     } catch (error) {
       // A panel closed during the version step stops quietly.
       const quiet = !shown.current && error instanceof Error && error.message === PlanCode.changedDuringStructure;
-      if (!quiet) ctx.showNotice(t.structureFailed);
+      if (!quiet) ctx.showNotice((l) => planTexts(l).structureFailed);
     } finally {
       if (shown.current) setRunning(false);
     }

@@ -15,7 +15,7 @@ export function TextLanguageGroup(props: { ctx: PanelContext }) {
     try {
       setDetails(ctx.writer.doc, { language: value });
     } catch (error) {
-      ctx.showNotice(refusalText(error, language, t.keepActiveAndUnique));
+      ctx.showNotice((l) => refusalText(error, l, planTexts(l).keepActiveAndUnique));
     }
   };
   return (

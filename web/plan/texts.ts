@@ -16,7 +16,7 @@ const fr = {
   renameChapter: 'Renommer le chapitre',
   renameEpisode: 'Renommer l’épisode',
   rename: 'Renommer',
-  words: ' mots',
+  words: { one: ' mot', other: ' mots' },
   actionsFor: 'Actions pour',
   move: 'Déplacer…',
   moveToSeason: 'Changer de saison',
@@ -47,6 +47,14 @@ const fr = {
   allTrashedNote: 'Leurs textes sont conservés. Restaurez une scène ou commencez-en une nouvelle.',
   openTrash: 'Voir la corbeille',
   createScene: 'Créer une scène',
+  chapterTitleBlank: 'Le chapitre a besoin d’un titre.',
+  episodeTitleBlank: 'L’épisode a besoin d’un titre.',
+  seasonTitleBlank: 'La saison a besoin d’un titre.',
+  sceneTitleBlank: 'La scène a besoin d’un titre.',
+  chapterTitleTaken: 'Un autre chapitre porte déjà ce titre. Choisissez-en un autre.',
+  episodeTitleTaken: 'Un autre épisode porte déjà ce titre. Choisissez-en un autre.',
+  seasonTitleTaken: 'Une autre saison porte déjà ce titre. Choisissez-en un autre.',
+  seasonLimit: 'Une série compte au plus 250 saisons.',
 };
 
 /** The shape every language must give. */
@@ -67,7 +75,7 @@ const en: PlanTexts = {
   renameChapter: 'Rename chapter',
   renameEpisode: 'Rename episode',
   rename: 'Rename',
-  words: ' words',
+  words: { one: ' word', other: ' words' },
   actionsFor: 'Actions for',
   move: 'Move…',
   moveToSeason: 'Move to season',
@@ -98,6 +106,14 @@ const en: PlanTexts = {
   allTrashedNote: 'Their text is preserved. Restore a scene or start a new one.',
   openTrash: 'Open the trash',
   createScene: 'Create a scene',
+  chapterTitleBlank: 'The chapter needs a title.',
+  episodeTitleBlank: 'The episode needs a title.',
+  seasonTitleBlank: 'The season needs a title.',
+  sceneTitleBlank: 'The scene needs a title.',
+  chapterTitleTaken: 'Another chapter already has this title. Choose a different one.',
+  episodeTitleTaken: 'Another episode already has this title. Choose a different one.',
+  seasonTitleTaken: 'Another season already has this title. Choose a different one.',
+  seasonLimit: 'A series holds at most 250 seasons.',
 };
 
 /** Both languages, for tests that compare their keys. */

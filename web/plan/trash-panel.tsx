@@ -1,4 +1,5 @@
 /** The trash panel: trashed scenes in work order, each with its restore button. */
+import { displayLabel } from '../editor';
 import { setSceneTrashed } from '../model';
 import type { PanelContext } from '../shell';
 import { refusalText } from './failures';
@@ -15,7 +16,7 @@ export function TrashPanel(props: { ctx: PanelContext }) {
     try {
       setSceneTrashed(ctx.writer.doc, id, false);
     } catch (error) {
-      ctx.showNotice(refusalText(error, language, t.keepActiveAndUnique));
+      ctx.showNotice((l) => refusalText(error, l, planTexts(l).keepActiveAndUnique));
       return;
     }
     ctx.selectScene(id);
@@ -26,8 +27,8 @@ export function TrashPanel(props: { ctx: PanelContext }) {
     <ul class="trash-list">
       {scenes.map((s) => (
         <li key={s.id}>
-          <span class="trash-title">{s.title}</span>
-          <button type="button" aria-label={`${t.restore} ${s.title}`} onClick={() => restore(s.id)}>
+          <span class="trash-title">{displayLabel(s.title, 'scene', language)}</span>
+          <button type="button" aria-label={`${t.restore} ${displayLabel(s.title, 'scene', language)}`} onClick={() => restore(s.id)}>
             {t.restore}
           </button>
         </li>

@@ -13,7 +13,7 @@ import { ReferencesPanel } from '../references';
 import { RevealRemembered, SearchPanelContent } from '../search';
 import { SyncStateButton, SyncStateSection } from '../sync';
 import type { PanelTable, WorkspaceSlots, WritingContext } from './contract';
-import { LibraryPanel } from './library-panel';
+import { LibraryPanel, WorkDetailsSection } from './library-panel';
 import { AboutPanel } from './offline/about-panel';
 import { PrivacyPanel, SettingsPanel } from './settings-panel';
 
@@ -36,7 +36,13 @@ export const PANEL_CONTENT: PanelTable = {
   archive: (ctx) => <CopiesPanel language={ctx.prefs.language} library={ctx.library} openPanel={ctx.openPanel} />,
   recover: (ctx) => <RecoverPanel language={ctx.prefs.language} library={ctx.library} />,
   workshop: (ctx) => <WorkshopPanel language={ctx.prefs.language} library={ctx.library} />,
-  plan: (ctx) => <PlanPanel ctx={ctx} search={<SearchPanelContent ctx={ctx} inline />} />,
+  plan: (ctx) => (
+    <PlanPanel
+      ctx={ctx}
+      search={<SearchPanelContent ctx={ctx} inline />}
+      details={<WorkDetailsSection library={ctx.library} language={ctx.prefs.language} />}
+    />
+  ),
   search: (ctx) => <SearchPanelContent ctx={ctx} />,
   timeline: (ctx) => (
     <HistoryPanel
@@ -63,6 +69,7 @@ export const PANEL_CONTENT: PanelTable = {
           language={null}
           awareness={null}
           onView={(view) => ctx.setCard({ view })}
+          frenchSpacing={ctx.prefs.frenchSpacing}
         />
       )}
     />
@@ -72,6 +79,7 @@ export const PANEL_CONTENT: PanelTable = {
   export: (ctx) => <ExportPanel ctx={ctx} />,
   details: (ctx) => (
     <>
+      <WorkDetailsSection library={ctx.library} language={ctx.prefs.language} open />
       <StructureKindGroup ctx={ctx} />
       <TextLanguageGroup ctx={ctx} />
     </>
@@ -99,6 +107,8 @@ function writing(ctx: WritingContext) {
         measure={prefs.measure}
         language={prefs.language}
         onView={ctx.setView}
+        frenchSpacing={prefs.frenchSpacing}
+        initialSelection={ctx.resumeAt?.scene === scene.id ? ctx.resumeAt : null}
       />
       <RevealRemembered ctx={ctx} />
       <LocationBar

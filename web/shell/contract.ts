@@ -4,6 +4,7 @@ import type { EditorView } from '@codemirror/view';
 import type * as Y from 'yjs';
 import type { ReadArchive, ReadWorkshop, WrittenArchive, WrittenWorkshop } from '../archive';
 import type { SessionControl } from '../editor';
+import type { LocalText } from '../base';
 import type { ImportDraft, SceneView, WorkDetails, WorkView } from '../model';
 import type { SyncState } from '../sync';
 import type { Writer } from '../writer';
@@ -84,10 +85,15 @@ export interface PanelContext {
   /** Opens a panel, or closes the open one with null. */
   openPanel(id: PanelId | null): void;
   selectScene(id: string): void;
-  /** Shows the name dialog at the top of the panel. */
+  /** Shows the name dialog: where the request's `anchor` is drawn, else at the top of the panel. */
   requestName(request: NameRequest): void;
-  /** Shows the workspace notice; an empty text hides it. */
-  showNotice(text: string): void;
+  /** The name dialog of the open request when it is anchored at `anchor`; nothing otherwise. */
+  nameDialogAt(anchor: string): ComponentChildren;
+  /**
+   * Shows the workspace notice; an empty text hides it. Give a function of the language when
+   * the text comes from a text table, so that the message follows a change of language.
+   */
+  showNotice(text: LocalText): void;
   /** Opens another work, then its plan. */
   openWork(id: string): Promise<void>;
   /** The writing session of this workspace (counter and goal). */
@@ -105,6 +111,8 @@ export interface WritingContext extends PanelContext {
   /** The live manuscript editor, when one is shown. */
   readonly view: EditorView | null;
   setView(view: EditorView | null): void;
+  /** Where this device left the work, until the first editor of the workspace is built. */
+  readonly resumeAt: { readonly scene: string; readonly anchor: number; readonly head: number } | null;
 }
 
 /** Draws the content of one panel. */

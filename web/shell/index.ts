@@ -18,12 +18,18 @@
  *
  * Texts: each folder keeps its own two-language table (`texts.ts`, the same keys under "fr" and
  * "en", keyed by `Language` from `web/base`); a panel's title comes from `ctx.panelTitle(id)`.
+ * Give `ctx.showNotice` a function of the language (`(l) => texts(l).failed`) so that a notice
+ * left open follows a change of language; counts take their noun through `countForm`.
+ * A name request with an `anchor` opens where the part draws `ctx.nameDialogAt(anchor)` (next to
+ * the row it names); its `refusal` says what is wrong with a refused name.
  * Error codes the panel shows come from its folder's `errors.ts`; capacity refusals read
  * through `capacityMessage` of `web/model`. Styles go beside the component (`x.css`), imported
  * once from `web/styles.css`.
  *
  * Writing-area parts (the editor, the location bar, undo and redo, fullscreen) fill the other
- * slots of `WorkspaceSlots` in the same file, with a `WritingContext`.
+ * slots of `WorkspaceSlots` in the same file, with a `WritingContext`. Anything that floats over
+ * the writing area carries `data-covers-writing` ("top" or "bottom"), so that the line being
+ * typed stays clear of it.
  */
 export type {
   BookEntry,

@@ -1,6 +1,6 @@
 /** The small inline form used for every naming or choice request. */
 import { useEffect, useRef, useState } from 'preact/hooks';
-import type { Language } from '../base';
+import type { Language, LocalText } from '../base';
 import { shellTexts } from './texts';
 
 /** One naming (or choice) request. */
@@ -12,6 +12,17 @@ export interface NameRequest {
   optionHeading?: string;
   /** The control that opened the form, to take focus back. */
   opener?: HTMLElement | null;
+  /**
+   * Where the form is drawn: a part that names a place draws the form there with
+   * `PanelContext.nameDialogAt`, next to the row it belongs to; without one it opens at the top
+   * of the panel.
+   */
+  anchor?: string;
+  /**
+   * Says what is wrong with a refused value (a blank or taken title, a full series), or null
+   * for a refusal it does not know, which then gets the dialog's general failure text.
+   */
+  refusal?(error: unknown, value: string): LocalText | null;
 }
 
 /** The name dialog; `onClose` is called when it is done or cancelled. */
@@ -19,14 +30,19 @@ export function NameDialog(props: {
   request: NameRequest;
   language: Language;
   onClose(): void;
-  showNotice(text: string): void;
+  showNotice(text: LocalText): void;
 }) {
   const { request, language } = props;
   const t = shellTexts(language);
   const [value, setValue] = useState(request.initial);
   const [running, setRunning] = useState(false);
+  const form = useRef<HTMLFormElement>(null);
   const field = useRef<HTMLInputElement & HTMLSelectElement>(null);
-  useEffect(() => field.current?.focus(), []);
+  useEffect(() => {
+    // The whole form in view, its buttons included, then the field for the keyboard.
+    form.current?.scrollIntoView?.({ block: 'nearest' });
+    field.current?.focus({ preventScroll: true });
+  }, []);
 
   const close = () => {
     props.onClose();
@@ -40,8 +56,8 @@ export function NameDialog(props: {
       await request.action(value);
       props.showNotice('');
       close();
-    } catch {
-      props.showNotice(t.detailsNotSaved);
+    } catch (error) {
+      props.showNotice(request.refusal?.(error, value) ?? ((l) => shellTexts(l).detailsNotSaved));
     } finally {
       setRunning(false);
     }
@@ -49,6 +65,7 @@ export function NameDialog(props: {
 
   return (
     <form
+      ref={form}
       class="inline-action name-dialog"
       onSubmit={submit}
       onKeyDown={(e) => {

@@ -1,8 +1,6 @@
 /** The side panel around a part's content: back and close buttons, heading, tabs, the name dialog. */
 import type { ComponentChildren, RefObject } from 'preact';
 import type { Language } from '../base';
-import { NameDialog, type NameRequest } from './name-dialog';
-import { showNotice } from './notice';
 import { PANELS, PERSONAL_TABS, WORK_TABS, backTarget, panelTitle, type PanelId } from './panels';
 import { TabList } from './tab-list';
 import type { ShellTexts } from './texts';
@@ -14,7 +12,10 @@ export interface PanelFrameProps {
   readonly language: Language;
   readonly t: ShellTexts;
   readonly workTitle: string;
-  readonly nameRequest: NameRequest | null;
+  /** Whether a naming request is open (its form then takes the back button). */
+  readonly naming: boolean;
+  /** The name dialog of a request that names no place of its own, drawn at the top. */
+  readonly topDialog: ComponentChildren;
   /** Renames the work from the heading of a work panel. */
   renameWork(opener: HTMLElement): void;
   closeNameRequest(): void;
@@ -51,7 +52,7 @@ export function PanelFrame(props: PanelFrameProps) {
         <>
           <header class="panel-header">
             {back && (
-              <button type="button" class="panel-back" onClick={() => (props.nameRequest ? props.closeNameRequest() : props.openPanel(back))}>
+              <button type="button" class="panel-back" onClick={() => (props.naming ? props.closeNameRequest() : props.openPanel(back))}>
                 {t.back}
                 {panelTitle(back, language)}
               </button>
@@ -68,9 +69,7 @@ export function PanelFrame(props: PanelFrameProps) {
               {panelTitle(panel, language)}
             </h3>
           )}
-          {props.nameRequest && (
-            <NameDialog request={props.nameRequest} language={language} onClose={props.closeNameRequest} showNotice={showNotice} />
-          )}
+          {props.topDialog}
           <div class="panel-body">{props.children}</div>
         </>
       )}

@@ -13,6 +13,8 @@ export interface Preferences {
   focus: FocusMode;
   format: WritingFormat;
   measure: Measure;
+  /** The French typography aid while typing (narrow no-break spaces); off unless stored as true. */
+  frenchSpacing: boolean;
 }
 
 /** Storage key of the record. */
@@ -25,6 +27,7 @@ export const DEFAULT_PREFERENCES: Readonly<Preferences> = Object.freeze({
   focus: 'all',
   format: 'prose',
   measure: 66,
+  frenchSpacing: false,
 });
 
 const pick = <T>(value: unknown, allowed: readonly T[], fallback: T): T =>
@@ -46,6 +49,7 @@ export function parsePreferences(text: string | null | undefined): Preferences {
     focus: pick(r.focus, FOCUS_MODES, DEFAULT_PREFERENCES.focus),
     format: r.format === 'fountain' ? 'fountain' : 'prose',
     measure: pick(r.measure, MEASURES, DEFAULT_PREFERENCES.measure),
+    frenchSpacing: r.frenchSpacing === true,
   };
 }
 

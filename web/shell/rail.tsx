@@ -3,14 +3,14 @@ import type { ComponentChildren } from 'preact';
 import { isPackaged, openWebsite, WEBSITE_HOST, WEBSITE_URL } from '../host';
 import { showNotice } from './notice';
 import type { PanelId } from './panels';
-import type { ShellTexts } from './texts';
+import { shellTexts, type ShellTexts } from './texts';
 
 /** Props of {@link Rail}. */
 export interface RailProps {
   readonly t: ShellTexts;
   readonly workTitle: string;
   readonly panel: PanelId | null;
-  /** Words of the work, shown as the tooltip of the session button. */
+  /** Words of the work with their noun ("1 mot", "12 mots"), the tooltip of the session button. */
   readonly words: string;
   /** Controls of other parts, drawn before the library button. */
   readonly start: ComponentChildren;
@@ -23,7 +23,7 @@ export function Rail(props: RailProps) {
   const onHomeLink = async (e: MouseEvent) => {
     if (!isPackaged()) return;
     e.preventDefault();
-    if ((await openWebsite()) !== null) showNotice(`${t.websiteFailed} ${t.websiteAt(WEBSITE_HOST)}`);
+    if ((await openWebsite()) !== null) showNotice((l) => `${shellTexts(l).websiteFailed} ${shellTexts(l).websiteAt(WEBSITE_HOST)}`);
   };
   return (
     <nav class="rail" aria-label="Mirl">
@@ -60,7 +60,7 @@ export function Rail(props: RailProps) {
         class="rail-button rail-session"
         aria-pressed={panel === 'session'}
         data-family="session"
-        title={`${props.words} ${t.words}`}
+        title={props.words}
         onClick={() => props.togglePanel('session')}
       >
         {t.progress}

@@ -1,5 +1,5 @@
 /** The root view: the workspace of the active work, redrawn as the Library changes. */
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useChanges } from '../base';
 import type { LibraryLike, WorkspaceSlots } from './contract';
 import { showNotice } from './notice';
@@ -8,6 +8,7 @@ import type { PanelId } from './panels';
 import { forcedFormat, writePreferences, type Preferences } from './preferences';
 import { shellTexts } from './texts';
 import { Workspace } from './workspace';
+import { panelFocusTarget } from './workspace-hooks';
 
 /** Applies the theme and language of a workspace to the root element. */
 export function applyAppearance(prefs: Preferences): void {
@@ -26,14 +27,16 @@ export function Root(props: {
 }) {
   const { library, runtime } = props;
   const [prefs, setPrefsState] = useState(props.initialPrefs);
-  const [panelForNext, setPanelForNext] = useState<PanelId | null>(props.initialPanel);
+  // The panel the next workspace opens with: for the work it names (null: whichever comes first).
+  // It is set before the switch, since the new workspace is built while the switch runs.
+  const panelForNext = useRef<{ id: string | null; panel: PanelId } | null>(props.initialPanel ? { id: null, panel: props.initialPanel } : null);
   useChanges(library);
   useChanges(runtime);
 
   const setPrefs = (next: Preferences) => {
     setPrefsState(next);
     applyAppearance(next);
-    if (!writePreferences(next)) showNotice(shellTexts(next.language).settingsNotSaved);
+    if (!writePreferences(next)) showNotice((l) => shellTexts(l).settingsNotSaved);
   };
 
   // Opening a work forces the format of the examples, then stores the record as it stands.
@@ -57,13 +60,45 @@ export function Root(props: {
   }, [prefs]);
 
   const openWork = async (id: string) => {
-    await library.select(id);
-    setPanelForNext('plan');
+    const request = { id, panel: 'plan' as const };
+    panelForNext.current = request;
+    try {
+      await library.select(id);
+    } catch (error) {
+      if (panelForNext.current === request) panelForNext.current = null;
+      throw error;
+    }
   };
+
+  // An inert workspace drops the focus; when the Library is done, the keyboard comes back to the
+  // control it was on, or, when that went with the old workspace, into the open panel or the editor.
+  const focusBefore = useRef<Element | null>(null);
+  useLayoutEffect(() => {
+    if (library.busy) {
+      focusBefore.current = document.activeElement;
+      return;
+    }
+    const before = focusBefore.current;
+    focusBefore.current = null;
+    const active = document.activeElement;
+    if (!before || (active && active !== document.body)) return;
+    if (before instanceof HTMLElement && before !== document.body && before.isConnected) {
+      before.focus({ preventScroll: true });
+      return;
+    }
+    const aside = document.querySelector<HTMLElement>('#work-panel:not([hidden])');
+    (aside ? panelFocusTarget(aside) : document.querySelector<HTMLElement>('.workspace .cm-content'))?.focus({ preventScroll: true });
+  }, [library.busy]);
 
   const writer = library.writer;
   // Nothing is typed while the Library works or a new release takes over.
   const inert = library.busy || runtime.applying;
+  const next = panelForNext.current;
+  const initialPanel = writer && next && (next.id === null || next.id === activeId) ? next.panel : null;
+  // A workspace reads its first panel once, as it is built.
+  useEffect(() => {
+    if (initialPanel !== null && panelForNext.current === next) panelForNext.current = null;
+  });
   return (
     <div class="workspace" inert={inert} aria-busy={inert}>
       {writer && (
@@ -75,7 +110,7 @@ export function Root(props: {
           prefs={prefs}
           setPrefs={setPrefs}
           slots={props.slots}
-          initialPanel={panelForNext}
+          initialPanel={initialPanel}
           openWork={openWork}
         />
       )}

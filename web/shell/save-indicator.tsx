@@ -3,7 +3,7 @@ import { useState } from 'preact/hooks';
 import type { Writer } from '../writer';
 import { exportFileName } from '../export';
 import { saveFile } from '../files';
-import type { Language } from '../base';
+import type { Language, LocalText } from '../base';
 import { shellTexts } from './texts';
 
 /** Shows "Enregistré", "Enregistrement…" or the failure with Retry and a Markdown rescue copy. */
@@ -11,7 +11,7 @@ export function SaveIndicator(props: {
   writer: Writer;
   title: string;
   language: Language;
-  showNotice(text: string): void;
+  showNotice(text: LocalText): void;
   syncControl?: preact.ComponentChildren;
 }) {
   const { writer, language } = props;
@@ -25,16 +25,16 @@ export function SaveIndicator(props: {
     setExporting(true);
     try {
       const ok = await saveFile(writer.export(), 'text/markdown;charset=utf-8', exportFileName(props.title, 'md'));
-      if (!ok) props.showNotice(t.exportFailed);
+      if (!ok) props.showNotice((l) => shellTexts(l).exportFailed);
     } catch {
-      props.showNotice(t.exportFailed);
+      props.showNotice((l) => shellTexts(l).exportFailed);
     } finally {
       setExporting(false);
     }
   };
 
   return (
-    <div class={`save-state ${state}`} role="status" aria-live="polite" title={text}>
+    <div class={`save-state ${state}`} role="status" aria-live="polite" title={text} data-covers-writing="bottom">
       <span class="save-state-text">{state === 'saved' ? t.saved : text}</span>
       {props.syncControl}
       {state === 'failed' && (

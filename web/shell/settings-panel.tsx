@@ -1,7 +1,8 @@
 /** The workshop settings and the privacy note. */
 import { FOCUS_MODES, LANGUAGES, MEASURES, WRITING_FORMATS, type FocusMode, type Language, type Measure, type WritingFormat } from '../base';
+import { isPackaged } from '../host';
 import { THEMES, type Preferences, type Theme } from './preferences';
-import { shellTexts } from './texts';
+import { SHORTCUTS, shellTexts } from './texts';
 
 interface GroupProps<T extends string | number> {
   label: string;
@@ -9,9 +10,10 @@ interface GroupProps<T extends string | number> {
   names: Record<string, string>;
   current: T;
   onPick(value: T): void;
+  note?: string;
 }
 
-function ChoiceGroup<T extends string | number>({ label, values, names, current, onPick }: GroupProps<T>) {
+function ChoiceGroup<T extends string | number>({ label, values, names, current, onPick, note }: GroupProps<T>) {
   return (
     <fieldset class="setting-group">
       <legend>{label}</legend>
@@ -22,6 +24,7 @@ function ChoiceGroup<T extends string | number>({ label, values, names, current,
           </button>
         ))}
       </div>
+      {note && <p class="setting-note">{note}</p>}
     </fieldset>
   );
 }
@@ -72,6 +75,35 @@ export function SettingsPanel(props: {
         current={prefs.measure}
         onPick={set('measure')}
       />
+      <ChoiceGroup<'off' | 'on'>
+        label={t.typography}
+        values={['off', 'on']}
+        names={t.typographyNames}
+        current={prefs.frenchSpacing ? 'on' : 'off'}
+        onPick={(v) => onChange({ ...prefs, frenchSpacing: v === 'on' })}
+        note={t.typographyNote}
+      />
+      <section class="setting-group shortcuts" aria-labelledby="settings-shortcuts">
+        <h4 id="settings-shortcuts">{t.shortcuts}</h4>
+        <dl>
+          {SHORTCUTS.filter((name) => name !== 'fullscreen' || isPackaged()).map((name) => {
+            const [label, keys] = t.shortcutList[name];
+            return (
+              <div key={name} class="shortcut">
+                <dt>{label}</dt>
+                <dd>
+                  {keys.map((k, i) => (
+                    <span key={k}>
+                      {i > 0 && ' + '}
+                      <kbd>{k}</kbd>
+                    </span>
+                  ))}
+                </dd>
+              </div>
+            );
+          })}
+        </dl>
+      </section>
       <button type="button" class="privacy-link" onClick={props.openPrivacy}>
         {t.privacyButton}
       </button>

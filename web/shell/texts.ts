@@ -1,6 +1,11 @@
 /** The interface texts of the shell, in both languages under the same keys. */
 import type { Language } from '../base';
 
+/** The keyboard shortcuts the settings panel lists, in its order. */
+export const SHORTCUTS = ['nextScene', 'previousScene', 'search', 'save', 'undo', 'redo', 'closePanel', 'fullscreen'] as const;
+/** One listed shortcut. */
+export type ShortcutName = (typeof SHORTCUTS)[number];
+
 const fr = {
   opening: 'Ouverture de l’atelier…',
   failureTitle: 'Impossible d’ouvrir votre ouvrage.',
@@ -30,7 +35,7 @@ const fr = {
   workLabel: 'Ouvrage : ',
   workshop: 'Atelier',
   progress: 'Repères',
-  words: 'mots',
+  words: { one: 'mot', other: 'mots' },
   yourSession: 'Votre séance',
   spaceTab: 'Espace',
   back: '‹ ',
@@ -54,6 +59,21 @@ const fr = {
   focusNames: { all: 'Tout le texte', paragraph: 'Paragraphe', zen: 'Zen' },
   textWidth: 'Largeur du texte',
   measureNames: { 50: 'Étroite', 58: 'Moyenne', 66: 'Large' },
+  typography: 'Typographie française',
+  typographyNames: { off: 'Désactivée', on: 'Activée' },
+  typographyNote:
+    'En tapant un texte en français, ajoute l’espace fine insécable avant ; : ! ? » et après «. Le texte déjà écrit ne change pas.',
+  shortcuts: 'Raccourcis clavier',
+  shortcutList: {
+    nextScene: ['Scène suivante', ['Alt', 'Page suivante']],
+    previousScene: ['Scène précédente', ['Alt', 'Page précédente']],
+    search: ['Rechercher dans l’ouvrage', ['Ctrl', 'F']],
+    save: ['Enregistrer maintenant', ['Ctrl', 'S']],
+    undo: ['Annuler', ['Ctrl', 'Z']],
+    redo: ['Rétablir', ['Ctrl', 'Maj', 'Z']],
+    closePanel: ['Fermer le panneau', ['Échap']],
+    fullscreen: ['Plein écran', ['F11']],
+  } as Record<ShortcutName, readonly [string, readonly string[]]>,
   privacyButton: 'Confidentialité…',
   settingsNotSaved: 'Les réglages ne peuvent pas être conservés.',
   privacy1:
@@ -96,7 +116,7 @@ const en: Dictionary = {
   workLabel: 'Work: ',
   workshop: 'Workshop',
   progress: 'Progress',
-  words: 'words',
+  words: { one: 'word', other: 'words' },
   yourSession: 'Your session',
   spaceTab: 'Space',
   back: '‹ ',
@@ -116,6 +136,20 @@ const en: Dictionary = {
   focusNames: { all: 'All text', paragraph: 'Paragraph', zen: 'Zen' },
   textWidth: 'Text width',
   measureNames: { 50: 'Narrow', 58: 'Medium', 66: 'Wide' },
+  typography: 'French typography',
+  typographyNames: { off: 'Off', on: 'On' },
+  typographyNote: 'While you type French text, adds the narrow no-break space before ; : ! ? » and after «. Text already written does not change.',
+  shortcuts: 'Keyboard shortcuts',
+  shortcutList: {
+    nextScene: ['Next scene', ['Alt', 'Page Down']],
+    previousScene: ['Previous scene', ['Alt', 'Page Up']],
+    search: ['Search the work', ['Ctrl', 'F']],
+    save: ['Save now', ['Ctrl', 'S']],
+    undo: ['Undo', ['Ctrl', 'Z']],
+    redo: ['Redo', ['Ctrl', 'Shift', 'Z']],
+    closePanel: ['Close the panel', ['Esc']],
+    fullscreen: ['Full screen', ['F11']],
+  },
   privacyButton: 'Privacy…',
   settingsNotSaved: 'Settings could not be saved.',
   privacy1:

@@ -1,17 +1,12 @@
 /** The workspace's behaviour around its panel: keys, clicks outside, leaving the page, focus. */
 import type { RefObject } from 'preact';
-import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
+import type { EditorView } from '@codemirror/view';
 import type { Writer } from '../writer';
-import { currentNotice, showNotice, subscribeNotice } from './notice';
+import { showNotice } from './notice';
 import { clickClosesPanel, hasDraft, hasPendingAction, inlineActionOpen, noteTyping } from './panel-state';
 import type { PanelId } from './panels';
-
-/** The text of the notice, kept current. */
-export function useNotice(): string {
-  const [text, setText] = useState(currentNotice());
-  useEffect(() => subscribeNotice(setText), []);
-  return text;
-}
+import { writePosition } from './positions';
 
 /** The parts of the workspace its behaviour looks at. */
 export interface WorkspaceElements {
@@ -23,9 +18,16 @@ export interface WorkspaceElements {
 /**
  * Keyboard rules, in the capture phase while the workspace exists: Escape closes the panel and
  * the notice (an inline action or a plan move takes it first), Ctrl/Cmd+S saves now, Ctrl/Cmd+F
- * opens the search panel unless a panel field or a draft holds the key.
+ * opens the search panel unless a panel field or a draft holds the key, Alt+Page Down and
+ * Alt+Page Up go to the next and previous scene.
  */
-export function useWorkspaceKeys(els: WorkspaceElements, panel: PanelId | null, writer: Writer, openPanel: (id: PanelId | null) => void): void {
+export function useWorkspaceKeys(
+  els: WorkspaceElements,
+  panel: PanelId | null,
+  writer: Writer,
+  openPanel: (id: PanelId | null) => void,
+  stepScene: (direction: 1 | -1) => void,
+): void {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       const root = els.root.current;
@@ -33,8 +35,21 @@ export function useWorkspaceKeys(els: WorkspaceElements, panel: PanelId | null, 
       const mod = e.ctrlKey || e.metaKey;
       if (e.key === 'Escape') {
         if (inlineActionOpen(root) || root.querySelector('.plan-move-menu, .plan-dragging')) return;
-        if (panel) openPanel(null);
+        if (panel) {
+          // Handled: the fullscreen keys listen after us, when the panel is already gone.
+          e.preventDefault();
+          openPanel(null);
+        }
         showNotice('');
+        return;
+      }
+      if (e.altKey && !mod && !e.shiftKey && (e.key === 'PageDown' || e.key === 'PageUp')) {
+        // Going to another scene closes the panel: not while it holds something unfinished.
+        const el = els.panel.current;
+        if (inlineActionOpen(root) || (el && panel && (hasDraft(el) || hasPendingAction(el)))) return;
+        e.preventDefault();
+        e.stopPropagation();
+        stepScene(e.key === 'PageDown' ? 1 : -1);
         return;
       }
       if (mod && !e.altKey && (e.key === 's' || e.key === 'S')) {
@@ -56,7 +71,7 @@ export function useWorkspaceKeys(els: WorkspaceElements, panel: PanelId | null, 
     };
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);
-  }, [panel, writer, openPanel]);
+  }, [panel, writer, openPanel, stepScene]);
 }
 
 /** Closes the open panel on a click outside it, unless that click ends a selection or would lose a draft. */
@@ -112,17 +127,31 @@ export function useLeaveGuard(writer: Writer): void {
   }, [writer]);
 }
 
-/** Typing into panel fields is what makes a draft; focus lost with the old panel goes to the new one's heading. */
-export function usePanelFields(els: WorkspaceElements, panel: PanelId | null): void {
+/** Where focus goes in a panel that just opened: its section title, else its library heading, else its selected tab. */
+export function panelFocusTarget(el: HTMLElement): HTMLElement | null {
+  // The frame's own title, not a section title inside the content.
+  const title = [...el.children].find((c): c is HTMLElement => c.classList.contains('panel-section-title'));
+  return (
+    title ??
+    el.querySelector<HTMLElement>('.library-heading') ??
+    el.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]')
+  );
+}
+
+/**
+ * Typing into panel fields is what makes a draft. A panel opened from the rail takes focus
+ * (`focusRequested` is then set, and cleared here); otherwise only focus lost with the old panel
+ * goes to the new one.
+ */
+export function usePanelFields(els: WorkspaceElements, panel: PanelId | null, focusRequested: { current: boolean }): void {
   useLayoutEffect(() => {
     const el = els.panel.current;
+    const requested = focusRequested.current;
+    focusRequested.current = false;
     if (!panel || !el) return;
-    if (document.activeElement && document.activeElement !== document.body && document.contains(document.activeElement)) return;
-    const target =
-      el.querySelector<HTMLElement>('.panel-section-title') ??
-      el.querySelector<HTMLElement>('.library-heading') ??
-      el.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
-    target?.focus({ preventScroll: true });
+    const active = document.activeElement;
+    if (!requested && active && active !== document.body && document.contains(active)) return;
+    panelFocusTarget(el)?.focus({ preventScroll: true });
   }, [panel]);
 
   useEffect(() => {
@@ -132,4 +161,53 @@ export function usePanelFields(els: WorkspaceElements, panel: PanelId | null): v
     el.addEventListener('input', onInput, true);
     return () => el.removeEventListener('input', onInput, true);
   }, [panel]);
+}
+
+/** How long the cursor rests before its place is written down. */
+const POSITION_DELAY = 800;
+
+/** An editor view and the scene it was built for. */
+export interface LiveScene {
+  readonly scene: string;
+  readonly view: EditorView;
+}
+
+/** Writes down that `workId` is left at the scene and selection of `open`. */
+export function rememberPosition(workId: string | null, open: LiveScene | null): void {
+  if (!workId || !open) return;
+  const { anchor, head } = open.view.state.selection.main;
+  writePosition(workId, { scene: open.scene, anchor, head });
+}
+
+/**
+ * Writes down where the author is in the open work (scene and selection of the live editor) a
+ * moment after the cursor stops and when the page is hidden. `current` answers the live view and
+ * its scene, or null without one; the workspace also writes it as each view comes and goes.
+ */
+export function useRememberedPosition(workId: string | null, current: () => LiveScene | null): void {
+  useEffect(() => {
+    if (!workId) return;
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    const write = () => {
+      if (timer !== null) clearTimeout(timer);
+      timer = null;
+      rememberPosition(workId, current());
+    };
+    const soon = () => {
+      if (timer !== null) clearTimeout(timer);
+      timer = setTimeout(write, POSITION_DELAY);
+    };
+    const hidden = () => {
+      if (document.visibilityState === 'hidden') write();
+    };
+    document.addEventListener('selectionchange', soon);
+    document.addEventListener('visibilitychange', hidden);
+    window.addEventListener('pagehide', write);
+    return () => {
+      document.removeEventListener('selectionchange', soon);
+      document.removeEventListener('visibilitychange', hidden);
+      window.removeEventListener('pagehide', write);
+      write();
+    };
+  }, [workId]);
 }

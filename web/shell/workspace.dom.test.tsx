@@ -33,6 +33,24 @@ describe('workspace', () => {
     expect(panelId(root)).toBeNull();
   });
 
+  test('a panel opened from the rail takes focus; arrow keys in the tabs move focus with the selection', async () => {
+    const root = mountWorkspace(await writerWith([['Chapitre I', ['Une']]]), null, 'fr');
+    await step(() => root.querySelector<HTMLElement>('.rail-library')!.click());
+    expect(document.activeElement).toBe(root.querySelector('#work-panel > .panel-section-title'));
+    expect(document.activeElement!.textContent).toBe('Bibliothèque');
+    await step(() => root.querySelector<HTMLElement>('.rail-work')!.click());
+    const tab = (name: string) => [...root.querySelectorAll<HTMLElement>('[role="tab"]')].find((t) => t.textContent === name)!;
+    expect(document.activeElement).toBe(tab('Plan'));
+    await key({ key: 'ArrowRight' }, tab('Plan'));
+    expect(panelId(root)).toBe('timeline');
+    expect(document.activeElement).toBe(tab('Historique'));
+    await key({ key: 'Home' }, document.activeElement!);
+    expect(panelId(root)).toBe('plan');
+    expect(document.activeElement).toBe(tab('Plan'));
+    await key({ key: 'ArrowLeft' }, document.activeElement!);
+    expect(document.activeElement).toBe(tab('Coauteurs'));
+  });
+
   test('Escape closes the panel and the notice, but only the form while a naming request is open', async () => {
     const root = mountWorkspace(await writerWith([['Chapitre I', ['Une']]]), 'plan', 'fr', slots);
     await step(() => showNotice('Un message'));
@@ -67,6 +85,33 @@ describe('workspace', () => {
     expect(panelId(root)).toBe('search');
     await key({ key: 'f', ctrlKey: true, altKey: true });
     expect(panelId(root)).toBe('search');
+  });
+
+  test('Alt+Page Down and Alt+Page Up go to the next and previous scene, closing the panel, unless it holds a draft', async () => {
+    const root = mountWorkspace(await writerWith([['Un', ['a', 'b']], ['Deux', ['c']]]), null, 'fr', slots);
+    const active = () => root.querySelector('.active-scene')!.textContent;
+    await key({ key: 'PageDown', altKey: true });
+    expect(active()).toBe('b');
+    await key({ key: 'PageDown', altKey: true });
+    expect(active()).toBe('c');
+    await key({ key: 'PageDown', altKey: true });
+    expect(active()).toBe('c');
+    await key({ key: 'PageDown', ctrlKey: true, altKey: true });
+    expect(active()).toBe('c');
+    await step(() => root.querySelector<HTMLElement>('.rail-work')!.click());
+    await key({ key: 'PageUp', altKey: true });
+    expect(active()).toBe('b');
+    expect(panelId(root)).toBeNull();
+
+    await step(() => root.querySelector<HTMLElement>('.rail-work')!.click());
+    const field = root.querySelector<HTMLInputElement>('.draft-field')!;
+    await step(() => {
+      field.value = 'remplacer';
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await key({ key: 'PageUp', altKey: true });
+    expect(active()).toBe('b');
+    expect(panelId(root)).toBe('plan');
   });
 
   test('Ctrl+S saves at once and the browser keeps its hands off', async () => {

@@ -1,21 +1,23 @@
 /** The workspace of the active work: rail, panel, writing area and their chrome. */
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { EditorView } from '@codemirror/view';
-import { liveCount, scenesInOrder, useSession, workWordCount } from '../editor';
-import { useChanges } from '../base';
+import { liveCount, sceneNeighbours, scenesInOrder, useSession, workWordCount } from '../editor';
+import { countForm, useChanges } from '../base';
 import { renameWork } from '../model';
 import { readableWork, type Writer } from '../writer';
 import type { CardTarget, LibraryLike, PanelContext, WorkspaceSlots, WritingContext } from './contract';
-import type { NameRequest } from './name-dialog';
+import { NameDialog, type NameRequest } from './name-dialog';
 import type { ShellRuntime } from './offline/runtime';
 import { showNotice } from './notice';
+import { NoticeBox } from './notice-box';
 import { PanelFrame } from './panel-frame';
 import { PANELS, panelTitle, type PanelId } from './panels';
 import type { Preferences } from './preferences';
 import { Rail } from './rail';
 import { SaveIndicator } from './save-indicator';
 import { shellTexts } from './texts';
-import { useClickOutside, useLeaveGuard, useNotice, usePanelFields, useWorkspaceKeys } from './workspace-hooks';
+import { readPosition } from './positions';
+import { rememberPosition, useClickOutside, useLeaveGuard, usePanelFields, useRememberedPosition, useWorkspaceKeys, type LiveScene } from './workspace-hooks';
 
 /** Props of {@link Workspace}. */
 export interface WorkspaceProps {
@@ -35,12 +37,17 @@ export function Workspace(props: WorkspaceProps) {
   const language = prefs.language;
   const t = shellTexts(language);
   useChanges(writer);
-  const notice = useNotice();
   const work = readableWork(writer);
   const scenes = useMemo(() => (work ? scenesInOrder(work) : []), [work]);
   const [panel, setPanel] = useState<PanelId | null>(props.initialPanel ?? null);
   const [nameRequest, setNameRequest] = useState<NameRequest | null>(null);
-  const [sceneId, setSceneId] = useState<string | null>(scenes[0]?.id ?? null);
+  const workId = library.activeId ?? null;
+  // The scene and selection this device left the work at, used once as the workspace is built.
+  const [resumeAt, setResumeAt] = useState(() => {
+    const left = workId ? readPosition(workId) : null;
+    return left && scenes.some((s) => s.id === left.scene) ? left : null;
+  });
+  const [sceneId, setSceneId] = useState<string | null>(resumeAt?.scene ?? scenes[0]?.id ?? null);
   const rootRef = useRef<HTMLDivElement>(null);
   const panelRef = useRef<HTMLElement>(null);
   const writingRef = useRef<HTMLElement>(null);
@@ -71,10 +78,49 @@ export function Workspace(props: WorkspaceProps) {
     [focusAfterClose],
   );
   const closePanel = useCallback(() => openPanel(null), [openPanel]);
-  const togglePanel = (id: PanelId) => openPanel(panel === id ? null : id);
+  // A panel opened from the rail takes the keyboard with it.
+  const focusPanel = useRef(false);
+  const togglePanel = (id: PanelId) => {
+    focusPanel.current = panel !== id;
+    openPanel(panel === id ? null : id);
+  };
 
-  usePanelFields(els, panel);
-  useWorkspaceKeys(els, panel, writer, openPanel);
+  // As the location bar's buttons do: the panel closes and the next (previous) scene opens, and
+  // the keyboard goes on in its editor.
+  const focusNextView = useRef(false);
+  const stepTo = useRef((_direction: 1 | -1) => undefined as void);
+  stepTo.current = (direction) => {
+    if (!work || !scene) return;
+    const { previous, next } = sceneNeighbours(work, scene.id);
+    const target = direction > 0 ? next : previous;
+    if (!target) return;
+    openPanel(null);
+    focusNextView.current = true;
+    setSceneId(target.id);
+  };
+  const stepScene = useCallback((direction: 1 | -1) => stepTo.current(direction), []);
+  const viewScene = useRef<string | null>(null);
+  viewScene.current = scene?.id ?? null;
+  // The live view and the scene it was built for, which the position remembers.
+  const live = useRef<LiveScene | null>(null);
+  useRememberedPosition(workId, () => live.current);
+  const onView = useCallback((next: EditorView | null) => {
+    setView(next);
+    // A view going away is still readable here: where it was left is written before it goes.
+    if (!next) rememberPosition(workId, live.current);
+    live.current = next && viewScene.current ? { scene: viewScene.current, view: next } : null;
+    if (next) {
+      rememberPosition(workId, live.current);
+      setResumeAt(null);
+    }
+    if (next && focusNextView.current) {
+      focusNextView.current = false;
+      next.focus();
+    }
+  }, []);
+
+  usePanelFields(els, panel, focusPanel);
+  useWorkspaceKeys(els, panel, writer, openPanel, stepScene);
   useClickOutside(els, panel, closePanel);
   useLeaveGuard(writer);
 
@@ -82,7 +128,15 @@ export function Workspace(props: WorkspaceProps) {
   const wordCount = work ? workWordCount(work.scenes, (text) => writer.words(text), liveCount(view)) : 0;
   const session = useSession(wordCount);
 
-  const requestName = useCallback((request: NameRequest) => setNameRequest({ ...request, opener: request.opener ?? (document.activeElement as HTMLElement | null) }), []);
+  const requestSerial = useRef(0);
+  const requestName = useCallback((request: NameRequest) => {
+    requestSerial.current += 1;
+    setNameRequest({ ...request, opener: request.opener ?? (document.activeElement as HTMLElement | null) });
+  }, []);
+  const closeNameRequest = useCallback(() => setNameRequest(null), []);
+  const nameDialog = nameRequest && (
+    <NameDialog key={requestSerial.current} request={nameRequest} language={language} onClose={closeNameRequest} showNotice={showNotice} />
+  );
 
   if (!work) return <div class="atelier atelier-unreadable" role="alert">{t.genericError}</div>;
 
@@ -98,6 +152,7 @@ export function Workspace(props: WorkspaceProps) {
     openPanel,
     selectScene: setSceneId,
     requestName,
+    nameDialogAt: (anchor) => (nameRequest?.anchor === anchor ? nameDialog : null),
     showNotice,
     openWork: props.openWork,
     session,
@@ -105,7 +160,7 @@ export function Workspace(props: WorkspaceProps) {
     card,
     setCard,
   };
-  const writingCtx: WritingContext = { ...ctx, scene, scenes, view, setView };
+  const writingCtx: WritingContext = { ...ctx, scene, scenes, view, setView: onView, resumeAt };
 
   const family = panel ? PANELS[panel].family : null;
   const authorOrLibrary = family === 'library' || family === 'author';
@@ -122,7 +177,7 @@ export function Workspace(props: WorkspaceProps) {
         t={t}
         workTitle={work.title}
         panel={panel}
-        words={new Intl.NumberFormat(language).format(wordCount)}
+        words={`${new Intl.NumberFormat(language).format(wordCount)} ${countForm(language, wordCount, t.words)}`}
         start={slots.railStart?.(writingCtx)}
         togglePanel={togglePanel}
       />
@@ -133,19 +188,22 @@ export function Workspace(props: WorkspaceProps) {
         language={language}
         t={t}
         workTitle={work.title}
-        nameRequest={nameRequest}
+        naming={nameRequest !== null}
+        topDialog={nameRequest && nameRequest.anchor === undefined ? nameDialog : null}
         renameWork={(opener) =>
           requestName({ heading: panelTitle('details', language), initial: work.title, opener, action: (title) => renameWork(writer.doc, title) })
         }
-        closeNameRequest={() => setNameRequest(null)}
+        closeNameRequest={closeNameRequest}
         openPanel={openPanel}
       >
         {content}
       </PanelFrame>
 
       <main class="writing-area" ref={writingRef}>
-        <div class="top-chrome">
-          <span class="work-title">{authorOrLibrary ? '' : work.title}</span>
+        <div class="top-chrome" data-covers-writing="top">
+          <span class="work-title" title={authorOrLibrary ? undefined : work.title}>
+            {authorOrLibrary ? '' : work.title}
+          </span>
           {slots.chromeEnd?.(writingCtx)}
         </div>
         {slots.writing?.(writingCtx)}
@@ -158,14 +216,7 @@ export function Workspace(props: WorkspaceProps) {
         showNotice={showNotice}
         syncControl={library.linked ? slots.saveStateEnd?.(writingCtx) : undefined}
       />
-      {notice && (
-        <div class="notice" role="alert">
-          <span>{notice}</span>
-          <button type="button" aria-label={t.noticeClose} onClick={() => showNotice('')}>
-            ×
-          </button>
-        </div>
-      )}
+      <NoticeBox language={language} closeLabel={t.noticeClose} />
     </div>
   );
 }

@@ -6,6 +6,7 @@ import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
 import { join, resolve, sep } from 'node:path';
 import { chromiumArgs, chromiumPath } from './chromium.mjs';
+import { checkAccessibility } from './axe.mjs';
 import { saveScreenshot } from './files.mjs';
 import { BUILD, ROOT, SHOTS, WEB } from './paths.mjs';
 
@@ -158,9 +159,14 @@ export async function openPage(browser, url, { viewport = { width: 1280, height:
   return { context, page, response, errors };
 }
 
-/** Saves a screenshot of `page` as build/screenshots/<name>.png. */
+/**
+ * Saves a screenshot of `page` as build/screenshots/<name>.png, then checks the screen with
+ * axe-core in the four themes: a serious or critical violation fails the test.
+ */
 export async function screenshot(page, name) {
-  return saveScreenshot(name, await page.screenshot());
+  const file = saveScreenshot(name, await page.screenshot());
+  await checkAccessibility(page, name);
+  return file;
 }
 
 /** The server and a browser together; `stop` ends both, and is safe to call twice. */

@@ -216,6 +216,12 @@ export class Session {
     const id = await this.find(css);
     await this.cmd('POST', `/element/${id}/value`, { text });
   }
+  /** Presses and releases each key in turn, as the keyboard does (WebDriver key values, e.g. "\uE00C" for Escape). */
+  async keys(...keys) {
+    const actions = keys.flatMap((value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }]);
+    await this.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+    await this.cmd('DELETE', '/actions');
+  }
   async screenshot(name) {
     const png = await this.cmd('GET', '/screenshot');
     return saveScreenshot(name, Buffer.from(png, 'base64'));

@@ -1,5 +1,5 @@
 /** The details form of one work: title, author and summary. */
-import { useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import type { Language } from '../../base';
 import type { BookEntry, LibraryLike } from '../contract';
 import { LIBRARY_PANEL_TEXTS } from './texts';
@@ -11,6 +11,18 @@ export interface BookDialogProps {
   language: Language;
   onDone(message: string): void;
   onCancel(): void;
+  /** Opened by the author: the form comes into view with focus in its first field. */
+  autoFocus?: boolean;
+}
+
+/** Brings a dialog just opened into view and puts focus in its first field. */
+export function useOpenedInView(form: { current: HTMLFormElement | null }, enabled = true): void {
+  useEffect(() => {
+    const el = form.current;
+    if (!enabled || !el) return;
+    el.scrollIntoView?.({ block: 'nearest' });
+    el.querySelector<HTMLElement>('input, textarea, select')?.focus({ preventScroll: true });
+  }, []);
 }
 
 /** Edits a work's details in place; `onDone` gets the confirmation text. */
@@ -21,9 +33,16 @@ export function DetailsDialog(props: BookDialogProps) {
   const [summary, setSummary] = useState(props.book.details?.summary ?? '');
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState('');
+  const form = useRef<HTMLFormElement>(null);
+  useOpenedInView(form, props.autoFocus === true);
   const submit = async (e: Event) => {
     e.preventDefault();
     if (saving) return;
+    // A title of spaces only would be refused: say so rather than "could not be saved".
+    if (title.trim() === '') {
+      setError(t.workTitleBlank);
+      return;
+    }
     setSaving(true);
     setError('');
     try {
@@ -36,7 +55,7 @@ export function DetailsDialog(props: BookDialogProps) {
     }
   };
   return (
-    <form class="inline-action work-details-dialog" onSubmit={submit}>
+    <form class="inline-action work-details-dialog" onSubmit={submit} ref={form}>
       <label>
         {t.workTitle}
         <input type="text" required maxLength={160} value={title} onInput={(e) => setTitle((e.target as HTMLInputElement).value)} />

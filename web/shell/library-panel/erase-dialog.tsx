@@ -1,6 +1,6 @@
 /** Erasing an archived work from this device, once its exact title was typed. */
-import { useState } from 'preact/hooks';
-import type { BookDialogProps } from './details-dialog';
+import { useRef, useState } from 'preact/hooks';
+import { useOpenedInView, type BookDialogProps } from './details-dialog';
 import { LIBRARY_PANEL_TEXTS } from './texts';
 
 /** The erase form: the typed title must equal the work's, spaces and case included. */
@@ -10,6 +10,8 @@ export function EraseDialog(props: BookDialogProps) {
   const [running, setRunning] = useState(false);
   const [error, setError] = useState('');
   const matches = typed === props.book.title;
+  const form = useRef<HTMLFormElement>(null);
+  useOpenedInView(form);
   const submit = async (e: Event) => {
     e.preventDefault();
     if (!matches || running) return;
@@ -25,7 +27,7 @@ export function EraseDialog(props: BookDialogProps) {
     }
   };
   return (
-    <form class="inline-action erase-dialog" onSubmit={submit}>
+    <form class="inline-action erase-dialog" onSubmit={submit} ref={form}>
       <h4>{t.eraseHeading}</h4>
       <p class="erase-title">{props.book.title}</p>
       <p>{t.eraseWarning}</p>

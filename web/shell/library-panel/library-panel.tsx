@@ -25,6 +25,7 @@ export function LibraryPanel(props: {
   const [detailsFor, setDetailsFor] = useState<string | null>(null);
   const [eraseFor, setEraseFor] = useState<string | null>(null);
   const [status, setStatus] = useState('');
+  const [createError, setCreateError] = useState('');
 
   const books = library.books.filter((b) => !b.archived);
   const archived = library.books.filter((b) => b.archived);
@@ -91,7 +92,7 @@ export function LibraryPanel(props: {
                 )}
               </div>
               {detailsFor === b.id && (
-                <DetailsDialog book={b} library={library} language={language} onDone={done} onCancel={() => setDetailsFor(null)} />
+                <DetailsDialog book={b} library={library} language={language} onDone={done} onCancel={() => setDetailsFor(null)} autoFocus />
               )}
             </li>
           ))}
@@ -108,6 +109,9 @@ export function LibraryPanel(props: {
             onSubmit={(e) => {
               e.preventDefault();
               const title = newTitle;
+              // A title of spaces only would be refused as a failed switch: say what is wrong instead.
+              setCreateError(title.trim() === '' ? t.workTitleBlank : '');
+              if (title.trim() === '') return;
               void act('creating', async () => {
                 await library.create(title, t.firstChapter, t.firstScene);
                 setCreating(false);
@@ -127,8 +131,15 @@ export function LibraryPanel(props: {
                 ref={(el) => el?.focus()}
               />
             </label>
+            {createError && <p role="alert">{createError}</p>}
             <div class="dialog-buttons">
-              <button type="button" onClick={() => setCreating(false)}>
+              <button
+                type="button"
+                onClick={() => {
+                  setCreating(false);
+                  setCreateError('');
+                }}
+              >
                 {t.cancel}
               </button>
               <button type="submit" disabled={running !== null}>
@@ -174,7 +185,7 @@ export function LibraryPanel(props: {
                   )}
                 </div>
                 {detailsFor === b.id && (
-                  <DetailsDialog book={b} library={library} language={language} onDone={done} onCancel={() => setDetailsFor(null)} />
+                  <DetailsDialog book={b} library={library} language={language} onDone={done} onCancel={() => setDetailsFor(null)} autoFocus />
                 )}
                 {eraseFor === b.id && (
                   <EraseDialog book={b} library={library} language={language} onDone={done} onCancel={() => setEraseFor(null)} />

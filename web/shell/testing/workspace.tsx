@@ -1,6 +1,7 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import type { Language } from '../../base';
+import { renameWork, setDetails } from '../../model';
 import type { Writer } from '../../writer';
 import { WORKSPACE_SLOTS } from '../composition';
 import type { LibraryLike, WorkspaceSlots } from '../contract';
@@ -13,14 +14,21 @@ import { Workspace } from '../workspace';
 // Component tests draw their panel inside the real workspace, so that the name
 // dialog, the notice and scene selection are the shell's own.
 
+// The open work is the library's only entry; its details go straight to the work.
 const library = (writer: Writer, overrides: Partial<LibraryLike>): LibraryLike =>
   ({
     busy: false,
     activeId: 'w',
-    books: [],
+    get books() {
+      return [{ id: 'w', title: writer.work.title, details: writer.work.details, ready: true }];
+    },
     writer,
     linked: false,
     subscribe: () => () => undefined,
+    async updateDetails(_id: string, details: { title: string; author: string; summary: string }) {
+      renameWork(writer.doc, details.title);
+      setDetails(writer.doc, { author: details.author.trim(), summary: details.summary.trim() });
+    },
     ...overrides,
   }) as unknown as LibraryLike;
 
