@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,9 +122,12 @@ class Relay {
 
   /// What the stand-in logged: its descriptors and the requests it saw.
   std::vector<json> log() const {
+    // The stand-in may be writing a line as we read: only whole lines count.
+    std::ifstream in(log_, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<json> out;
-    std::ifstream in(log_);
-    for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      out.push_back(json::parse(text.substr(start, end - start)));
     return out;
   }
   std::vector<json> seen(const std::string& path) const {
