@@ -6,9 +6,12 @@
 #include <memory>
 #include <string>
 
+#include <gtk/gtk.h>
+
 #include "app/bridge.h"
 #include "app/commands.h"
 #include "app/context.h"
+#include "app/profile.h"
 #include "app/window.h"
 #include "base/outcome.h"
 
@@ -23,22 +26,24 @@ struct HostOptions {
 class Host {
  public:
   /// `ended` runs once the main window is gone.
-  Host(AppContext ctx, std::string relay_binding, HostOptions options, std::function<void()> ended);
+  Host(AppContext ctx, std::string relay_binding, HostOptions options, ProfileFolders folders,
+       std::function<void()> ended);
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 
   /// The setup step, run once before any window exists; fails only when the
-  /// window cannot be built.
-  Outcome<> setup();
+  /// window cannot be built. The window belongs to `app`.
+  Outcome<> setup(GtkApplication* app);
+
+  /// Brings the window to the front (a second launch asked for it).
+  void present();
 
  private:
-  std::string data_folder() const;
-  std::string cache_folder() const;
-
   AppContext ctx_;
   std::string relay_binding_;
   HostOptions options_;
+  ProfileFolders folders_;
   std::function<void()> ended_;
   HostState state_;
   std::unique_ptr<Bridge> bridge_;

@@ -25,12 +25,13 @@ WebKitWebView* create_web_view(const WebViewSetup& setup) {
   trust_test_relay_certificate(context, setup.relay_binding);
 
   g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
+  static const char* const own_pages[] = {"app://localhost/*", nullptr};
   for (const std::string& source : setup.page_scripts) {
-    // Top frame only, at document start: before any page script and out of
-    // reach of frames.
+    // Top frame only, at document start, on the application's own pages:
+    // before any page script and out of reach of frames.
     g_autoptr(WebKitUserScript) script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_pages, nullptr);
     webkit_user_content_manager_add_script(content, script);
   }
 

@@ -33,7 +33,7 @@ namespace code = mirl::copy_code;
 
 namespace {
 
-const mirl::Caller kMainPage{"main", "app://localhost/index.html"};
+const mirl::Caller kMainPage{"main", "app://localhost/index.html", "app://localhost/index.html"};
 
 // An archive-looking payload: the signature, then `size - 8` bytes of `fill`.
 std::string archive(std::size_t size, char fill = 'x') {
@@ -206,8 +206,9 @@ TEST_F(CopyCommandsTest, EveryCommandRefusesCallersOtherThanTheMainPage) {
       {"copy_write", {{"id", id}, {"requestId", request_id(2)}, {"slot", 0}, {"ciphertext", base64url_encode(archive(64))}}},
   };
   const mirl::Caller callers[] = {
-      {"other", "app://localhost/index.html"},
-      {"main", "https://example.org/"},
+      {"other", "app://localhost/index.html", "app://localhost/index.html"},
+      {"main", "app://localhost/index.html", "app://localhost.evil/"},
+      {"main", "https://example.org/", "app://localhost/"},
       {"main", "app://elsewhere/"},
       {"main", ""},
   };
