@@ -1,6 +1,7 @@
 #include "app/webview.h"
 
 #include "app/automation.h"
+#include "app/context_menu.h"
 #include "app/downloads.h"
 #include "app/navigation.h"
 #include "app/scheme.h"
@@ -18,7 +19,7 @@ WebKitWebView* create_web_view(const WebViewSetup& setup) {
   // One local page: no memory spent caching pages for back and forward.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_asset_scheme(context, setup.policy);
-  install_download_destination(context);
+  install_download_destination(context, setup.cache_dir + "/downloads");
 #ifdef MIRL_TEST_BUILD
   if (setup.automation) allow_automation(context);
 #endif
@@ -50,6 +51,7 @@ WebKitWebView* create_web_view(const WebViewSetup& setup) {
                                             content, "settings", settings, "is-controlled-by-automation",
                                             setup.automation ? TRUE : FALSE, nullptr));
   install_navigation_policy(view);
+  install_context_menu_filter(view, setup.automation);
 #ifdef MIRL_TEST_BUILD
   if (setup.automation) hand_view_to_automation(context, view);
 #endif
