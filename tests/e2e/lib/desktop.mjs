@@ -1,7 +1,7 @@
 // Drives the real desktop host (its test build) under Xvfb through
 // WebKitWebDriver. Everything listens on loopback only.
 import { spawn } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { saveScreenshot, tempFolder } from './files.mjs';
@@ -144,7 +144,16 @@ export async function startSessionBus(desktop, { keyringPassword } = {}) {
     echo ready
     cat >/dev/null
     if [ -n "$keyring" ]; then kill "$keyring"; wait "$keyring"; fi`;
-  const child = spawn('dbus-run-session', ['--', 'bash', '-c', script], {
+  // A bus that starts no service on demand: with the desktop's service folders, the first
+  // keyring call would start a keyring daemon that waits on a password prompt.
+  const config = join(desktop.home, 'session-bus.conf');
+  writeFileSync(
+    config,
+    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN" "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:tmpdir=${join(desktop.home, 'runtime')}</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy></busconfig>\n`,
+  );
+  const child = spawn('dbus-run-session', [`--config-file=${config}`, '--', 'bash', '-c', script], {
     env: { ...desktop.env, DBUS_SESSION_BUS_ADDRESS: '', KEYRING_PASSWORD: keyringPassword ?? '' },
     stdio: ['pipe', 'pipe', 'ignore'],
   });
