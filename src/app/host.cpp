@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/page_key.h"
 #include "app/policy.h"
 #include "app/recovery_reader.h"
 #include "app/test_timing.h"
@@ -32,11 +31,12 @@ bool open_authorization(MainWindow* window, const std::string& url) {
 }  // namespace
 
 Host::Host(AppContext ctx, std::string relay_binding, HostOptions options, ProfileFolders folders,
-           std::function<void()> ended)
+           std::future<PageKey> page_key, std::function<void()> ended)
     : ctx_(std::move(ctx)),
       relay_binding_(std::move(relay_binding)),
       options_(options),
       folders_(std::move(folders)),
+      page_key_(std::move(page_key)),
       ended_(std::move(ended)) {}
 
 Host::~Host() = default;
@@ -53,22 +53,22 @@ Outcome<> Host::setup(GtkApplication* app) {
       {},
       {}});
 
-  // 3. The bridge, with every command, this run's secrets and the device
-  //    secret the page's local keys are wrapped under.
+  // 3. The page globals: what this host offers, fixed before any page script runs.
+  const std::string globals =
+      policy_script(ctx_.release_id, relay_binding_, "desktop", state_.copy_store != nullptr, false);
+
+  // 4. The webview, while the keyring answers.
+  WebKitWebView* view = create_web_view(
+      {folders_.data, folders_.cache, *ctx_.policy, {globals}, options_.automation, relay_binding_});
+
+  // 5. The bridge, with every command, this run's secrets and the device
+  //    secret the page's local keys are wrapped under; then the one window.
   auto token = random_hex(32);
   auto nonce = random_hex(16);
   if (!token || !nonce) return Outcome<>::fail("the random source gave no bridge token");
   bridge_ = std::make_unique<Bridge>(host_commands({ctx_, state_, [this] { return window_.get(); }}),
-                                     std::move(*token), std::move(*nonce), find_page_key(folders_, ctx_.identifier));
+                                     std::move(*token), std::move(*nonce), page_key_.get());
   timing_mark("device-key");
-
-  // 4. The page globals: what this host offers, fixed before any page script runs.
-  const std::string globals =
-      policy_script(ctx_.release_id, relay_binding_, "desktop", state_.copy_store != nullptr, false);
-
-  // 5. The webview and the one window around it.
-  WebKitWebView* view = create_web_view(
-      {folders_.data, folders_.cache, *ctx_.policy, {globals}, options_.automation, relay_binding_});
   bridge_->attach(view, ctx_.window.label);
   window_ = std::make_unique<MainWindow>(ctx_.window, ctx_.icon, view, app, ended_);
   if (!window_->window()) return Outcome<>::fail("the main window could not be created");

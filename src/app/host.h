@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -25,9 +26,11 @@ struct HostOptions {
 /// Owns everything that lives from the setup step to the end of the run.
 class Host {
  public:
-  /// `ended` runs once the main window is gone.
+  /// `ended` runs once the main window is gone; `page_key` is the device
+  /// secret being looked up meanwhile (the keyring answers while the webview
+  /// is built).
   Host(AppContext ctx, std::string relay_binding, HostOptions options, ProfileFolders folders,
-       std::function<void()> ended);
+       std::future<PageKey> page_key, std::function<void()> ended);
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
@@ -44,6 +47,7 @@ class Host {
   std::string relay_binding_;
   HostOptions options_;
   ProfileFolders folders_;
+  std::future<PageKey> page_key_;
   std::function<void()> ended_;
   HostState state_;
   std::unique_ptr<Bridge> bridge_;

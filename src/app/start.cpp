@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "app/context.h"
 #include "app/host.h"
+#include "app/page_key.h"
 #include "app/marker.h"
 #include "app/policy.h"
 #include "app/profile.h"
@@ -84,6 +86,7 @@ struct Run {
   HostOptions options;
   ProfileFolders folders;
   std::optional<ProfileLock> lock;
+  std::future<PageKey> page_key;
   std::unique_ptr<Host> host;
 };
 
@@ -98,6 +101,9 @@ void on_startup(GApplication*, gpointer data) {
   auto lock = ProfileLock::take(run->folders.data, run->options.automation ? 15000 : 0);
   if (!lock) fatal(lock.error);
   run->lock.emplace(std::move(*lock.value));
+  // The keyring may take a while to answer: it does so on its own thread
+  // while the setup step builds the webview.
+  run->page_key = std::async(std::launch::async, find_page_key, run->folders, run->ctx.identifier);
 }
 
 // The first activation runs the setup step; a later one (a second launch)
@@ -109,7 +115,7 @@ void on_activate(GApplication* app, gpointer data) {
     return;
   }
   run->host = std::make_unique<Host>(std::move(run->ctx), run->binding, run->options, run->folders,
-                                     [app] { g_application_quit(app); });
+                                     std::move(run->page_key), [app] { g_application_quit(app); });
   if (auto set_up = run->host->setup(GTK_APPLICATION(app)); !set_up)
     fatal(std::string(kStartFailed) + ": " + set_up.error);
 }
@@ -143,7 +149,7 @@ int run_host(int argc, char** argv) {
   g_set_prgname(ctx.identifier.c_str());
   g_set_application_name(ctx.product_name.c_str());
 
-  Run run{std::move(ctx), *binding, options, {}, std::nullopt, nullptr};
+  Run run{std::move(ctx), *binding, options, {}, std::nullopt, {}, nullptr};
   run.folders = profile_folders(run.ctx.identifier);
   // Under WebDriver each session is its own process; the profile lock alone
   // keeps them apart.
