@@ -21,12 +21,18 @@ async function write(session) {
   );
 }
 
+/** A screenshot once the page has drawn what the DOM already holds. */
+async function shot(session, name) {
+  await session.run('await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));');
+  await session.screenshot(name);
+}
+
 async function protectionShown(session, name) {
   await session.click('.rail-settings');
   await session.click('.privacy-link');
   await until(() => session.execute('return !!document.querySelector(".privacy-panel .key-protection")'), 5000, 'the privacy panel');
   const note = await session.execute('return [document.querySelector(".key-protection").dataset.protection, document.querySelector(".key-protection").textContent]');
-  await session.screenshot(`desktop-privacy-${name}-fr`);
+  await shot(session, `desktop-privacy-${name}-fr`);
   return note;
 }
 
@@ -116,7 +122,17 @@ describe('keys at rest without a Secret Service', () => {
       const [protection, text] = await protectionShown(session, 'file');
       assert.equal(protection, 'file');
       assert.match(text, /fichier que vous seul pouvez lire/);
-      await session.execute(`[...document.querySelectorAll('.setting-group button')].find((b) => b.textContent === 'English')?.click(); return null;`);
+      // The same panel in English and the dark theme.
+      await until(async () => {
+        if (await session.execute('return !!document.querySelector(".settings-panel")')) return true;
+        await session.click('.rail-settings');
+        return false;
+      }, 5000, 'the settings panel');
+      for (const choice of ['Sombre', 'English'])
+        await session.execute(`[...document.querySelectorAll('.setting-group button')].find((b) => b.textContent === arguments[0]).click(); return null;`, [choice]);
+      await session.click('.privacy-link');
+      await until(() => session.execute('return document.querySelector(".key-protection")?.textContent.includes("file only you can read")'), 5000, 'the English note');
+      await shot(session, 'desktop-privacy-file-en-dark');
       stored = await session.run(STORED_RECORDS);
       assert.equal(stored.ok, true, stored.value);
     } finally {
