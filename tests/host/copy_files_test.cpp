@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include "app/profile.h"
 #include "base/base64url.h"
 #include "base/sha256.h"
 #include "copy_chooser.h"
@@ -340,6 +342,24 @@ TEST_F(CopyCommandsTest, WritesVerifiedCopiesIntoTheTwoSlots) {
   EXPECT_EQ(read_file(a), third);
   EXPECT_EQ(read_file(b), second);
   EXPECT_TRUE(leftovers(folder_).empty());
+}
+
+TEST_F(CopyCommandsTest, AWritePastTheFileSizeLimitFailsWithItsCodeAndLeavesNothing) {
+  // As the host runs: SIGXFSZ ignored, so the write fails with EFBIG
+  // instead of the signal ending the process.
+  mirl::harden_process();
+  const std::string id = grant(folder_);
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit low = before;
+  low.rlim_cur = 65536;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+  CommandResult r = write(id, 0, archive(1048576), request_id(1));
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+  expect_error(r, code::kReadbackFailed);
+  EXPECT_TRUE(leftovers(folder_).empty());
+  EXPECT_FALSE(fs::exists(folder_ / ("Mirl-" + id + "-A.mirl")));
+  EXPECT_TRUE(write(id, 0, archive(1048576), request_id(2)).ok);
 }
 
 TEST_F(CopyCommandsTest, RefusesMalformedRequestsWithoutTouchingEarlierCopies) {
