@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 import { existsSync, lstatSync, readFileSync, readdirSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchHost, sleep, startDesktop, startSession, startSessionBus, until } from './lib/desktop.mjs';
+import { connect } from 'node:net';
+import { BUILD, TEST_BINARY, freePort, launchHost, sleep, startDesktop, startSession, startSessionBus, until } from './lib/desktop.mjs';
 import { tempFolder } from './lib/files.mjs';
 
 const exitWithin = (host, ms) => Promise.race([host.exited, sleep(ms).then(() => ({ code: 'still running' }))]);
@@ -48,6 +49,50 @@ describe('one writer per profile', () => {
     assert.match(second.output(), /MIRL is already open with the works in .*app\.mirl\.writer: close that window before starting it again\./);
     assert.equal((await desktop.windows()).length, 1, 'never a second window');
     await closeFirst(first);
+  });
+});
+
+/** Whether something accepts connections on 127.0.0.1:`port`. */
+const listening = (port) =>
+  new Promise((resolve) => {
+    const socket = connect({ host: '127.0.0.1', port });
+    socket.once('connect', () => {
+      socket.destroy();
+      resolve(true);
+    });
+    socket.once('error', () => resolve(false));
+  });
+
+describe('the shipped program and the inspector variables', () => {
+  test('no inspector port opens, whatever the environment asks', async () => {
+    const desktop = await startDesktop();
+    try {
+      for (const [binary, shipped] of [
+        [join(BUILD, 'mirl'), true],
+        // The test build keeps them: its inspector's web port shows the check sees an open one.
+        [TEST_BINARY, false],
+      ]) {
+        const [inspector, http] = [await freePort(), await freePort()];
+        const host = launchHost(desktop, { WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspector}`, WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${http}` }, binary);
+        try {
+          await until(async () => (await desktop.windows()).length === 1, 15000, 'the window');
+          if (shipped) {
+            // Nothing announces a port that never opens: give the engine its time.
+            await sleep(1500);
+            assert.equal(await listening(inspector), false, 'no inspector port');
+            assert.equal(await listening(http), false, 'no inspector web port');
+          } else {
+            await until(() => listening(http), 10000, 'the test build\'s inspector web port');
+          }
+        } finally {
+          assert.equal(await desktop.closeWindow(), true);
+          const { code } = await exitWithin(host, 10000);
+          if (code === 'still running') host.child.kill();
+        }
+      }
+    } finally {
+      await desktop.stop();
+    }
   });
 });
 
