@@ -73,7 +73,7 @@ describe('the shipped program and the inspector variables', () => {
         [TEST_BINARY, false],
       ]) {
         const [inspector, http] = [await freePort(), await freePort()];
-        const host = launchHost(desktop, { WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspector}`, WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${http}` }, binary);
+        const host = launchHost(desktop, { WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspector}`, WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${http}` }, { binary });
         try {
           await until(async () => (await desktop.windows()).length === 1, 15000, 'the window');
           if (shipped) {
