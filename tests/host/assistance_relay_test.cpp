@@ -29,7 +29,7 @@ using mirl::test::TempDir;
 using mirl::test::read_file;
 using mirl::test::write_file;
 
-const mirl::Caller kMain{"main", "app://localhost/index.html"};
+const mirl::Caller kMain{"main", "app://localhost/index.html", "app://localhost/index.html"};
 constexpr const char* kAuthHost = "auth.example.test";
 
 std::string new_id() {
@@ -294,7 +294,7 @@ TEST(AssistanceRelay, RequestIdsCancellationsAndTheInFlightBound) {
 
 TEST(AssistanceRelay, OnlyTheMainPageMayCallAndArgumentsAreChecked) {
   Relay relay;
-  const mirl::Caller other{"main", "https://example.test/"};
+  const mirl::Caller other{"main", "https://example.test/", "app://localhost/"};
   auto r = Relay::wait(relay.start("request", {{"requestId", new_id()}, {"action", "connection"}}, other));
   EXPECT_EQ(r.text, a::code::kUnavailable);
   EXPECT_EQ(Relay::wait(relay.start("cancel", {{"requestId", new_id()}}, {"secondary", "app://localhost/"})).text,
