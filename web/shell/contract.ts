@@ -7,7 +7,7 @@ import type { SessionControl } from '../editor';
 import type { LocalText } from '../base';
 import type { ImportDraft, SceneView, WorkDetails, WorkView } from '../model';
 import type { SyncState } from '../sync';
-import type { Writer } from '../writer';
+import type { GenesisCertificate, Writer } from '../writer';
 import type { NameRequest } from './name-dialog';
 import type { ShellRuntime } from './offline/runtime';
 import type { PanelId } from './panels';
@@ -57,6 +57,8 @@ export interface LibraryLike {
   exportWorkshop(signal?: AbortSignal): Promise<WrittenWorkshop>;
   restoreArchive(archive: ReadArchive): Promise<string>;
   restoreWorkshop(workshop: ReadWorkshop, signal?: AbortSignal): Promise<number>;
+  /** A genesis record of the active work, prepared after it settled. */
+  exportGenesis(): Promise<GenesisCertificate>;
   settled(): Promise<unknown>;
   close(): unknown;
 }
