@@ -63,3 +63,4 @@ export {
   type ReceiptFile,
 } from './receipt';
 export { verifyReceiptOffline, type ArweaveChecks, type ReceiptVerification } from './verify-receipt';
+export { READER_FILE, READER_MAX_BYTES, READER_TIMEOUT_MS, READER_UNAVAILABLE, builtReader, loadRecoveryReader, type ReaderRelease, type ReaderSources } from './reader-delivery';

@@ -69,6 +69,15 @@ export interface CardTarget {
   readonly undoManager: Y.UndoManager | null;
 }
 
+/** The editor's current selection in the open scene, and the Writer's revision at that moment. */
+export interface EditorSelectionInfo {
+  readonly sceneId: string;
+  /** Start and end of the selection in the scene's text (UTF-16 units); equal for a bare cursor. */
+  readonly from: number;
+  readonly to: number;
+  readonly changeId: number;
+}
+
 /** Handed to panel contents: the open work and what the workspace does for them. */
 export interface PanelContext {
   readonly library: LibraryLike;
@@ -104,6 +113,8 @@ export interface PanelContext {
   readonly words: number;
   readonly card: CardTarget;
   setCard(update: Partial<CardTarget>): void;
+  /** The selection of the manuscript editor, when one is shown for the open scene. */
+  editorSelection(): EditorSelectionInfo | null;
 }
 
 /** Handed to the writing area and the chrome around it. */
