@@ -342,6 +342,11 @@ describe('authorship records in the browser edition', () => {
     await panel().locator('.genesis-prepare').click();
     await panel().locator('.genesis-preview').waitFor(WAIT);
     await screenshot(page, 'browser-genesis-en-dark');
+    await page.locator('.panel-back').click();
+    await panel().locator('.copy-if-needed summary').click();
+    await panel().locator('.copy-if-needed button', { hasText: 'Recovery reader…' }).click();
+    assert.equal(await panel().locator('.keep-reader').textContent(), 'Keep the reader');
+    await screenshot(page, 'browser-reader-control-en-dark');
     await page.click('.rail-work');
     await panel().locator('.plan-contributions').click();
     await panel().locator('.work-contributions .contribution-entry').first().waitFor(WAIT);
