@@ -1,7 +1,8 @@
 // Authorship records in the browser edition as an author makes them: contributions on a passage and
 // on a scene, an opinion, the manuscript signature and a copy; then the recovery reader saved from
 // the app, opened from a local file with the network off, reading that copy and checking that
-// signature and a receipt. Signed entries also travel between two devices' pages and are checked there.
+// signature and a receipt. Signed entries also travel between two devices' pages through the relay
+// and are checked there.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -13,6 +14,8 @@ import { saveScreenshot, tempFolder } from './lib/files.mjs';
 import { signedReceipt } from './lib/receipts.mjs';
 import { bundlePage, servePage } from './lib/pages.mjs';
 import { BUILD, ROOT } from './lib/paths.mjs';
+import { startMirlServer } from './lib/server.mjs';
+import { until } from './lib/desktop.mjs';
 
 const WAIT = { timeout: 20000 };
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
@@ -357,44 +360,61 @@ describe('authorship records in the browser edition', () => {
   });
 });
 
-// Without a relay in this build, the test carries each device's changes to the other exactly as
-// the relay session would: the update for the other's state vector, applied and saved there.
+// Each device's page keeps its work converged through mirl-server on loopback, as shared works do.
 describe('signed entries between two devices', () => {
   let server;
-  let browser;
+  let relay;
   let edition;
+  const contexts = [];
   before(async () => {
     server = await servePage(await bundlePage(join(ROOT, 'tests', 'e2e', 'pages', 'records-page.ts')));
+    relay = await startMirlServer({ web: null });
     edition = await startEdition();
-    browser = edition.browser;
   });
   after(async () => {
+    for (const context of contexts) await context.close();
     await edition?.stop();
+    await relay?.stop();
     await server?.close();
   });
 
+  const shared = () => {
+    const field = () => Buffer.from(crypto.getRandomValues(new Uint8Array(32))).toString('base64url');
+    return { version: 1, room: field(), key: field() };
+  };
   async function device() {
-    const context = await browser.newContext();
+    const context = await edition.browser.newContext();
+    contexts.push(context);
     const page = await context.newPage();
     await page.goto(server.origin);
     await page.waitForFunction(() => 'device' in globalThis);
     return page;
   }
   const call = (page, name, ...args) => page.evaluate(([n, a]) => globalThis.device[n](...a), [name, args]);
-  async function carry(from, to) {
-    await call(to, 'receive', await call(from, 'changesFor', await call(to, 'stateVector')));
+  /** Waits until both devices hold the same state, saved. */
+  async function converged(one, two, what) {
+    let last = [];
+    await until(
+      async () => {
+        last = await Promise.all([call(one, 'status'), call(two, 'status')]);
+        return last.every((s) => s.saved) && last[0].vector === last[1].vector;
+      },
+      30_000,
+      `${what} (sync ${last.map((s) => s.sync).join(', ')})`,
+    );
   }
 
   test('contributions and opinions signed on one device verify on the other; an altered entry does not', async () => {
+    const channel = shared();
     const one = await device();
     const two = await device();
-    await call(one, 'open');
+    const whole = await call(one, 'open', channel, relay.relay, null);
     await call(one, 'type', 'Le quai était désert à l’aube.');
-    await call(two, 'open', await call(one, 'changesFor', ''));
+    await call(two, 'open', channel, relay.relay, whole);
 
     await call(one, 'contribute', 'comment', 'Ana', 'Quel quai ?', 'quai');
     await call(one, 'opinion', 'approve', 'Ana', '');
-    await carry(one, two);
+    await converged(one, two, 'the first device’s entries reached the second');
     let listed = await call(two, 'listed');
     assert.deepEqual(listed, { invalid: 0, entries: [{ name: 'Ana', body: 'Quel quai ?', own: false, current: true, passage: { from: 3, to: 7, current: true } }] });
     assert.deepEqual((await call(two, 'reviewed')).reviewers, [{ status: 'approve', own: false, names: ['Ana'] }]);
@@ -403,7 +423,7 @@ describe('signed entries between two devices', () => {
     await call(two, 'type', ' Personne.');
     await call(two, 'contribute', 'contribution', 'Bo', 'Ajout d’une phrase.');
     await call(two, 'opinion', 'changes-needed', 'Bo', 'Le début traîne.');
-    await carry(two, one);
+    await converged(one, two, 'the second device’s entries reached the first');
     listed = await call(one, 'listed');
     assert.deepEqual(listed.entries.map((e) => [e.name, e.own, e.current]).sort(), [
       ['Ana', true, false],
@@ -416,10 +436,14 @@ describe('signed entries between two devices', () => {
     ]);
     assert.notEqual(await call(one, 'ownKey'), await call(two, 'ownKey'));
 
-    // A peer that rewrites an entry on the way: the entry no longer verifies and is left out.
-    await call(two, 'receive', await call(one, 'forged'));
-    listed = await call(two, 'listed');
-    assert.equal(listed.invalid, 1);
-    assert.ok(!listed.entries.some((e) => e.body === 'Texte remplacé en chemin.'));
+    // A member of the room who rewrites an entry: on both devices it no longer verifies and is left out.
+    await call(one, 'forge');
+    await converged(one, two, 'the altered entry reached the second device');
+    for (const page of [one, two]) {
+      listed = await call(page, 'listed');
+      assert.equal(listed.invalid, 1);
+      assert.ok(!listed.entries.some((e) => e.body === 'Texte remplacé en chemin.'));
+    }
+    for (const page of [one, two]) await call(page, 'close');
   });
 });

@@ -1,40 +1,39 @@
-// Page side of the two-device records test: a real Writer on a real work database, whose updates
-// the test carries to the other page as a relay would, and what each page lists of the signed entries.
+// Page side of the two-device records test: a real Writer on a real work database, kept converged
+// with the other device's by a relay session through mirl-server, and what each page lists of the
+// signed entries.
 import { Y } from '../../../web/testing/yjs';
 import { contributionsMap, initializeWork } from '../../../web/model';
 import { openJournal } from '../../../web/storage';
+import { decodeBase64Url, encodeBase64Url, SyncSession, type Channel } from '../../../web/sync';
 import { Writer } from '../../../web/writer';
 
-const fromBase64 = (text: string) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-const toBase64 = (bytes: Uint8Array) => btoa(String.fromCharCode(...bytes));
-
 let writer: Writer | null = null;
+let session: SyncSession | null = null;
 const open = () => {
   if (!writer) throw new Error('No work is open.');
   return writer;
 };
 
 const device = {
-  /** Opens a new work, from nothing or from another device's whole state. */
-  async open(state?: string): Promise<string> {
+  /**
+   * Opens a new work, from nothing or from another device's whole state, and starts its relay
+   * session on `channel`; answers the whole state.
+   */
+  async open(channel: Channel, relay: string, state: string | null): Promise<string> {
     const journal = await openJournal(crypto.randomUUID());
     writer = await Writer.open(journal, (doc) => {
-      if (state) Y.applyUpdate(doc, fromBase64(state), 'sync');
+      if (state) Y.applyUpdate(doc, decodeBase64Url(state, 33_554_432), 'sync');
       else initializeWork(doc, 'Œuvre partagée', 'Chapitre I', 'Première scène');
     });
-    return writer.work.scenes[0].id;
+    session = await SyncSession.start(writer, channel, relay, { pollMs: 300 });
+    return encodeBase64Url(Y.encodeStateAsUpdate(writer.doc));
   },
   type(text: string): void {
     const scene = open().work.scenes[0];
     scene.text.insert(scene.text.length, text);
   },
-  stateVector: () => toBase64(Y.encodeStateVector(open().doc)),
-  /** Everything the other device lacks, given its state vector (everything for none). */
-  changesFor: (vector: string) => toBase64(vector ? Y.encodeStateAsUpdate(open().doc, fromBase64(vector)) : Y.encodeStateAsUpdate(open().doc)),
-  async receive(update: string): Promise<void> {
-    Y.applyUpdate(open().doc, fromBase64(update), 'sync');
-    await open().flush();
-  },
+  /** The state vector and whether every change is saved, to tell when two devices converged. */
+  status: () => ({ vector: encodeBase64Url(Y.encodeStateVector(open().doc)), saved: open().state === 'saved', sync: session?.state ?? 'none' }),
   async contribute(kind: 'contribution' | 'comment', name: string, body: string, quote?: string): Promise<string> {
     const w = open();
     const scene = w.work.scenes[0];
@@ -54,8 +53,11 @@ const device = {
     return { invalid: review.invalid, reviewers: review.reviewers.map((r) => ({ status: r.status, own: r.own, names: r.tips.map((t) => t.name) })) };
   },
   ownKey: () => open().existingIdentity(),
-  /** What a tampering peer would send: the first contribution with another body, under the same signature. */
-  forged(): string {
+  /**
+   * A tampering member of the room: the first contribution rewritten with another body under the
+   * same signature, by a client of its own, merged here and so sent on to the others.
+   */
+  forge(): void {
     const w = open();
     const copy = new Y.Doc();
     Y.applyUpdate(copy, Y.encodeStateAsUpdate(w.doc));
@@ -63,7 +65,11 @@ const device = {
     const [id, value] = [...map.entries()][0];
     const before = Y.encodeStateVector(copy);
     map.set(id, { ...(value as object), body: 'Texte remplacé en chemin.' });
-    return toBase64(Y.encodeStateAsUpdate(copy, before));
+    Y.applyUpdate(w.doc, Y.encodeStateAsUpdate(copy, before));
+  },
+  close(): void {
+    session?.close();
+    writer?.close();
   },
 };
 
