@@ -1,8 +1,9 @@
 import { isPackaged, nativeRelay } from '../host';
 import type { ImportDraft } from '../model';
+import { RecordsCode } from '../records';
 import { eraseWork, openCatalog, openJournal, type CatalogEntry } from '../storage';
 import type { SessionPresence, SyncSession, SyncState } from '../sync';
-import type { Writer } from '../writer';
+import type { GenesisCertificate, Writer } from '../writer';
 import type { ReadArchive, ReadWorkshop, WrittenArchive, WrittenWorkshop } from '../archive';
 import { activate } from './activation';
 import { exportArchive, exportWorkshop, restoreArchive, restoreWorkshop } from './archives';
@@ -251,6 +252,16 @@ export class Library {
   /** An archive of the active work with its whole history, sealed under a new recovery code. */
   exportArchive(signal?: AbortSignal): Promise<WrittenArchive> {
     return this.run(() => exportArchive(this.core, signal));
+  }
+
+  /** A genesis record of the active work, prepared once the work has settled (`MIRL_GENESIS_UNAVAILABLE` without one). */
+  exportGenesis(): Promise<GenesisCertificate> {
+    return this.run(async () => {
+      await settled(this.core);
+      const writer = this.core.writer;
+      if (!writer) throw new Error(RecordsCode.genesisUnavailable);
+      return writer.genesisCertificate();
+    });
   }
 
   /** A library copy: every work, archived ones included (`MIRL_WORKSHOP_UNFINISHED` while one is not ready). */

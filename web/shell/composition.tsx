@@ -9,10 +9,21 @@ import { ExportPanel } from '../export';
 import { HistoryPanel } from '../history';
 import { ImportPanel } from '../import';
 import { AllScenesTrashed, PlanPanel, StructureKindGroup, TextLanguageGroup, TrashPanel } from '../plan';
+import {
+  CollaborationRecords,
+  GenesisPanel,
+  HistoryContributions,
+  RecoveryReaderControl,
+  ReviewPanel,
+  SceneContributions,
+  VersionOpinions,
+  WorkContributions,
+  type RevealPassage,
+} from '../records/panels';
 import { ReferencesPanel } from '../references';
-import { RevealRemembered, SearchPanelContent } from '../search';
+import { rememberMatch, RevealRemembered, SearchPanelContent } from '../search';
 import { SyncStateButton, SyncStateSection } from '../sync';
-import type { PanelTable, WorkspaceSlots, WritingContext } from './contract';
+import type { PanelContext, PanelTable, WorkspaceSlots, WritingContext } from './contract';
 import { LibraryPanel, WorkDetailsSection } from './library-panel';
 import { AboutPanel } from './offline/about-panel';
 import { PrivacyPanel, SettingsPanel } from './settings-panel';
@@ -24,6 +35,15 @@ function cardKey(text: object): string {
   if (!key) cardKeys.set(text, (key = `card-${crypto.randomUUID()}`));
   return key;
 }
+
+// A contribution's passage is revealed the way a chosen search result is: remembered for the editor
+// that next shows its scene, which drops any result waiting there.
+const revealPassage =
+  (ctx: PanelContext): RevealPassage =>
+  (sceneId, from, to) => {
+    const text = ctx.writer.work.scenes.find((s) => s.id === sceneId)?.text.toString() ?? '';
+    rememberMatch(ctx.writer, { sceneId, from, to, text: text.slice(from, to), revision: ctx.writer.changeId });
+  };
 
 /** The content of every panel that has one, by panel id. */
 export const PANEL_CONTENT: PanelTable = {
@@ -52,8 +72,18 @@ export const PANEL_CONTENT: PanelTable = {
       showNotice={ctx.showNotice}
       // Another scene of the reading starts a fresh comparison.
       renderComparison={(input) => <ComparisonView key={input.sceneId} before={input.versionText} after={input.currentText} language={ctx.prefs.language} />}
+      renderOpinions={(publication) => <VersionOpinions language={ctx.prefs.language} review={publication} />}
+      renderContributions={(input) => (
+        <HistoryContributions language={ctx.prefs.language} writer={ctx.writer} sceneId={input.sceneId} version={input.version} contributions={input.contributions} />
+      )}
     />
   ),
+  collaboration: (ctx) => <CollaborationRecords ctx={ctx} reveal={revealPassage(ctx)} />,
+  sceneContributions: (ctx) => <SceneContributions ctx={ctx} reveal={revealPassage(ctx)} />,
+  workContributions: (ctx) => <WorkContributions ctx={ctx} reveal={revealPassage(ctx)} />,
+  review: (ctx) => <ReviewPanel ctx={ctx} />,
+  genesis: (ctx) => <GenesisPanel language={ctx.prefs.language} prepare={() => ctx.library.exportGenesis()} writer={ctx.writer} />,
+  reader: (ctx) => <RecoveryReaderControl language={ctx.prefs.language} />,
   references: (ctx) => (
     <ReferencesPanel
       ctx={ctx}
