@@ -3,7 +3,8 @@ export { decodeBase64Url, encodeBase64Url } from './base64url';
 export { createChannel, validateChannel, type Channel } from './channel';
 export { sleep, systemClock, type SyncClock, type TimerHandle } from './clock';
 export { openChannelCipher, type ChannelCipher } from './envelope';
-export { hasCode, SyncError, type SyncErrorCode } from './errors';
+export { hasCode, isAbort, PAIRING_CANCELLED, pairingCancelled, SyncError, type SyncErrorCode } from './errors';
+export { formatInvitation, INVITATION_LENGTH, INVITATION_PREFIX, parseInvitation } from './invitation';
 export { ENVELOPE_FORMAT, SessionLimit, SYNC_DOMAIN, SyncLimit } from './limits';
 export {
   isSyncUuid,
@@ -19,7 +20,22 @@ export {
   type UpdatePartMessage,
 } from './messages';
 export { PartCollector, splitUpdate, type Now } from './parts';
-export { noPresence, type PresenceFactory, type PresenceSend, type SessionPresence } from './presence';
+export { PairingLimit, receiveWork, type ReceivedWork, type ReceiveOptions } from './receive';
+export type { Participant, PresenceFactory, PresenceSend, SessionPresence } from './presence';
+export { PresenceShare, presenceShare } from './presence-share';
+export {
+  clientHex,
+  displayedName,
+  encodePresenceEntry,
+  isRelativePosition,
+  PRESENCE_PALETTE,
+  presenceColours,
+  PresenceLimit,
+  presenceName,
+  readPresenceUpdate,
+  type PresenceEntry,
+  type PresenceState,
+} from './presence-state';
 export { SyncSession, type SyncSessionOptions, type SyncWriter } from './session';
 export { documentDigest, takeSnapshot, type SyncSnapshot } from './snapshot';
 export { platformSocket, SOCKET_OPEN, type SocketFactory, type SyncSocket } from './socket';
