@@ -11,7 +11,8 @@ import { ImportPanel } from '../import';
 import { AllScenesTrashed, PlanPanel, StructureKindGroup, TextLanguageGroup, TrashPanel } from '../plan';
 import { ReferencesPanel } from '../references';
 import { RevealRemembered, SearchPanelContent } from '../search';
-import { SyncStateButton, SyncStateSection } from '../sync';
+import { proposedForkTitle } from '../library';
+import { CollaborationPanel, JoinPanel, SeparatePanel, SyncPanel, SyncStateButton } from '../sync';
 import type { PanelTable, WorkspaceSlots, WritingContext } from './contract';
 import { LibraryPanel, WorkDetailsSection } from './library-panel';
 import { AboutPanel } from './offline/about-panel';
@@ -30,6 +31,11 @@ export const PANEL_CONTENT: PanelTable = {
   library: (ctx) => (
     <>
       <LibraryPanel library={ctx.library} language={ctx.prefs.language} showNotice={ctx.showNotice} openWork={ctx.openWork} />
+      <div class="library-join-link">
+        <button type="button" class="open-join" onClick={() => ctx.openPanel('join')}>
+          {`${ctx.panelTitle('join')}…`}
+        </button>
+      </div>
       <LibraryCopyLinks language={ctx.prefs.language} openPanel={ctx.openPanel} />
     </>
   ),
@@ -87,7 +93,10 @@ export const PANEL_CONTENT: PanelTable = {
   settings: (ctx) => <SettingsPanel prefs={ctx.prefs} onChange={ctx.setPrefs} openPrivacy={() => ctx.openPanel('privacy')} />,
   privacy: (ctx) => <PrivacyPanel language={ctx.prefs.language} />,
   about: (ctx) => <AboutPanel runtime={ctx.runtime} library={ctx.library} language={ctx.prefs.language} showNotice={ctx.showNotice} />,
-  sync: (ctx) => <SyncStateSection ctx={ctx} />,
+  collaboration: (ctx) => <CollaborationPanel ctx={ctx} />,
+  sync: (ctx) => <SyncPanel ctx={ctx} />,
+  join: (ctx) => <JoinPanel ctx={ctx} />,
+  separate: (ctx) => <SeparatePanel ctx={ctx} proposedTitle={proposedForkTitle(ctx.work.title, ctx.prefs.language)} />,
   session: (ctx) => (
     <SessionPanel session={ctx.session} words={ctx.words} language={ctx.prefs.language} scenes={ctx.work.scenes.filter((s) => !s.trashed).length} />
   ),
@@ -107,6 +116,7 @@ function writing(ctx: WritingContext) {
         measure={prefs.measure}
         language={prefs.language}
         onView={ctx.setView}
+        awareness={ctx.library.presence?.awareness ?? null}
         frenchSpacing={prefs.frenchSpacing}
         initialSelection={ctx.resumeAt?.scene === scene.id ? ctx.resumeAt : null}
       />
