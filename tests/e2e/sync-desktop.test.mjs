@@ -8,6 +8,7 @@ import { launchBrowser, screenshot } from './lib/browser.mjs';
 import { freePort, startDesktop, startSession, until } from './lib/desktop.mjs';
 import { tempFolder } from './lib/files.mjs';
 import { selfSignedCertificate, withRelayBinding } from './lib/relay-binding.mjs';
+import { invitationChannel } from './lib/room-tap.mjs';
 import { startMirlServer } from './lib/server.mjs';
 
 const label = {
@@ -60,12 +61,33 @@ test('the desktop app and a browser page converge on one work through mirl-serve
     await until(async () => hasBoth(await page.evaluate(() => document.querySelector('.cm-content').innerText)), 30000, 'the desktop’s text in the page');
     await until(async () => (await desktopState()) === label.fr.converged && (await browserState()) === label.fr.converged, 40000, 'both up to date again');
 
+    // Presence across the two editions: each sees the other's name, and the page the desktop's cursor.
+    for (const css of ['.rail-work', '[role=tab][data-tab="collaboration"]']) await session.click(css);
+    await session.type('.presence-name input', 'Bureau');
+    await session.click('.presence-share');
+    await session.click('.cm-content');
+    await page.click('.rail-work');
+    await page.click('[role=tab][data-tab="collaboration"]');
+    await page.fill('.presence-name input', 'Page');
+    await page.click('.presence-share');
+    await page.click('.cm-content');
+    const desktopNames = () => session.execute('return [...document.querySelectorAll(".presence-person")].map((e) => e.textContent)');
+    await until(async () => (await desktopNames()).includes('Page'), 15000, 'the page’s name on the desktop');
+    await until(async () => (await page.locator('.presence-person').allTextContents()).includes('Bureau'), 15000, 'the desktop’s name in the page');
+    await until(async () => (await page.locator('.cm-ySelectionCaret').count()) >= 1, 15000, 'the desktop’s cursor in the page');
+    await screenshot(page, 'pairing-cursors-fr');
+    await session.screenshot('pairing-desktop-presence-fr');
+    await page.click('.presence-stop');
+    await until(async () => !(await desktopNames()).includes('Page'), 5000, 'the page’s name gone from the desktop');
+
     // The sync panel, in French, then English and dark.
     await page.click('.save-state .sync-state');
     await page.waitForSelector('.sync-state-label');
     await screenshot(page, 'sync-panel-converged-fr');
 
     // The relay goes away: both keep writing, disconnected; it returns and they converge again.
+    const { key: secret } = invitationChannel(invitation);
+    for (const [who, log] of [['the relay', server.log()], ['the desktop app', session.log()]]) assert.ok(!log.includes(secret), `${who} logged the invitation’s key`);
     await server.kill();
     await until(async () => (await browserState()) === label.fr.disconnected, 15000, 'disconnected');
     await screenshot(page, 'sync-panel-disconnected-fr');
