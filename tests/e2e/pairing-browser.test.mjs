@@ -2,7 +2,8 @@
 // invitation made in the sync panel (its QR code read back by zbarimg), entered in the join
 // panel of a fresh profile, the whole work received and both converging; a work already held
 // opens without any exchange; with two devices online the joiner receives the work once;
-// presence names and cursors; joining with nobody online; and what the relay is handed.
+// presence names and cursors; continuing separately; joining with nobody online; and what the
+// relay is handed.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
@@ -165,6 +166,9 @@ describe('pairing through mirl-server', () => {
         states = await Promise.all([a.read(), b.read()]);
         return states[0].digest === states[1].digest && states.every((s) => s.markdown.includes('Une lumière tourne.') && s.markdown.includes('Elle ne dort jamais.'));
       }, 30000, 'both devices with both sentences');
+      // Asking B for its invitation gives the one it joined with.
+      assert.equal(await invite(b.page), invitation);
+      await screenshot(b.page, 'pairing-invitation-en');
 
       // Device C joins while A and B are online: both offer, it accepts one and receives the work once.
       const c = await device(server.url, { language: 'en', theme: 'dark' });
@@ -180,7 +184,6 @@ describe('pairing through mirl-server', () => {
       const deliveries = tap.heard.filter((m) => (m.type === 'update' || m.type === 'update-part') && m.target === joiner);
       assert.ok(deliveries.length >= 1);
       assert.deepEqual([...new Set(deliveries.map((m) => m.sender))], [accepts[0].target]);
-      // Asking C for its invitation gives the one it joined with.
       assert.equal(await invite(c.page), invitation);
       await screenshot(c.page, 'pairing-invitation-en-dark');
 
@@ -225,6 +228,22 @@ describe('pairing through mirl-server', () => {
       await b.page.click('.presence-stop');
       await until(async () => !(await presentNames(c.page)).includes('Bruno'), 3000, 'Bruno gone from Chloé’s list');
       await until(async () => (await c.page.locator('.cm-ySelectionCaret').count()) === 0, 3000, 'Bruno’s cursor gone');
+
+      // C continues separately: an independent copy of the text and cards, shared with nobody.
+      await openTab(c.page, 'collaboration');
+      await c.page.click('#work-panel .open-separate');
+      await c.page.waitForSelector('.separate-title input', WAIT);
+      await screenshot(c.page, 'pairing-separate-en-dark');
+      const copyTitle = 'Le phare, à part';
+      await c.page.fill('.separate-title input', copyTitle);
+      await c.page.click('.separate-form button[type=submit]');
+      await c.page.waitForFunction((t) => document.querySelector('.top-chrome .work-title')?.textContent === t, copyTitle, WAIT);
+      const copy = await c.read();
+      const shared = states[1];
+      assert.equal(copy.room, null);
+      assert.notEqual(copy.id, shared.id);
+      assert.deepEqual([copy.scenes, copy.cards], [shared.scenes, shared.cards]);
+      for (const sentence of ['Le phare veille.', 'Une lumière tourne.', 'Elle ne dort jamais.']) assert.ok(copy.markdown.includes(sentence), sentence);
 
       // The invitation went to no console, and the relay's log holds neither it nor the key.
       for (const d of devices) assert.ok(!d.logs.some((line) => line.includes(channel.key)), 'a page logged the key');
