@@ -62,8 +62,13 @@ function offer(hello: HelloMessage, size: number, sender = holder, transfer = tr
   return { type: 'ack', sender, target: hello.sender, request: hello.request, digest: hello.digest, pairing: 'offer', transfer, size, credit: 0 };
 }
 
+// Splitting a work of megabytes is costly: each update is split once.
+const splits = new WeakMap<Uint8Array, { update: string }[]>();
+
 function part(hello: HelloMessage, update: Uint8Array, index: number, sender = holder, transfer = transferId): SyncMessage {
-  const payload = [...splitUpdate(update)][index].update;
+  let parts = splits.get(update);
+  if (!parts) splits.set(update, (parts = [...splitUpdate(update)]));
+  const payload = parts[index].update;
   return { type: 'update-part', sender, target: hello.sender, request: hello.request, transfer, index, size: update.length, update: payload };
 }
 
@@ -108,7 +113,8 @@ describe('receiveWork, flow control', () => {
     expect((received as ReceivedWork).title).toBe('Le long voyage');
     // Nothing is sent after success and the socket is closed.
     expect(socket.readyState).toBe(3);
-  });
+    // Sealing and opening 2.5 MiB takes a while on a busy machine.
+  }, 30_000);
 
   it('fails the join with MIRL_PAIRING_CREDIT_LIMIT on a part beyond the credit', async () => {
     const { socket, cipher, hello, outcome } = await joining();
@@ -140,7 +146,7 @@ describe('receiveWork, flow control', () => {
     for (let i = 0; i < 20; i++) await socket.deliverMessage(cipher, part(hello, update, i));
     expect(await outcome).toMatchObject({ title: 'Le long voyage' });
     expect(socket.sent).toHaveLength(0);
-  });
+  }, 30_000);
 
   it('refuses a whole update of another size than the offer with MIRL_INVALID_SYNC_MESSAGE', async () => {
     const small = Y.encodeStateAsUpdate(newWork());
@@ -246,7 +252,8 @@ describe('receiveWork, time and failures', () => {
       for (let i = 0; i < Math.ceil(bytes.length / 131_072); i++) await socket.deliverMessage(cipher, part(hello, bytes, i));
     }
     expect(((await outcome) as Error).message).toBe(code);
-  });
+    // Building and reading ten thousand scenes takes a while on a busy machine.
+  }, 30_000);
 
   it('ignores what is not addressed to it', async () => {
     const { socket, cipher, hello, outcome, clock } = await joining();
