@@ -2,13 +2,13 @@ import { isPackaged, nativeRelay } from '../host';
 import type { ImportDraft } from '../model';
 import { RecordsCode } from '../records';
 import { eraseWork, openCatalog, openJournal, type CatalogEntry } from '../storage';
-import type { SessionPresence, SyncSession, SyncState } from '../sync';
+import { receiveWork, type SessionPresence, type SyncSession, type SyncState } from '../sync';
 import type { GenesisCertificate, Writer } from '../writer';
 import type { ReadArchive, ReadWorkshop, WrittenArchive, WrittenWorkshop } from '../archive';
 import { activate } from './activation';
 import { exportArchive, exportWorkshop, restoreArchive, restoreWorkshop } from './archives';
 import { startContinuity, stopContinuity } from './continuity';
-import { LibraryCore } from './core';
+import { LibraryCore, type PairingReceiver } from './core';
 import { createWork, importNew } from './creation';
 import { checkDetailsInput, setArchived, updateDetails } from './entry-edits';
 import { eraseArchived } from './erase';
@@ -16,6 +16,7 @@ import { LibraryCode } from './errors';
 import { installExamples } from './examples/install';
 import { NOVELLA_EXAMPLE, SCREENPLAY_EXAMPLE, type BundledExample } from './examples/load';
 import { forkWork } from './fork';
+import { cancelPairing, disconnectSync, enableSync, joinWork } from './pairing';
 import { startLibrary } from './opening';
 import type { DetailsInput, Eraser, JournalFactory, LibraryOptions } from './options';
 import { settled } from './projection';
@@ -130,6 +131,11 @@ export class Library {
     return this.core.continuity?.presence ?? null;
   }
 
+  /** A join waits for the work. */
+  get pairing(): boolean {
+    return this.core.pairingController !== null;
+  }
+
   /** Works can be erased from this device. */
   get canErase(): boolean {
     return this.core.eraser !== null;
@@ -180,7 +186,10 @@ export class Library {
         if (options.screenplayExample !== false) examples.push(SCREENPLAY_EXAMPLE);
       }
       const eraser = options.eraser === undefined ? defaultEraser : options.eraser;
-      library = new Library(new LibraryCore(catalog, options.journal ?? defaultJournal, relay, eraser, examples, options.sync));
+      const sync = options.sync ?? {};
+      const receive: PairingReceiver =
+        options.receive ?? ((channel, address, timeout, opts) => receiveWork(channel, address, timeout, { socket: sync.socket, clock: sync.clock, ...opts }));
+      library = new Library(new LibraryCore(catalog, options.journal ?? defaultJournal, relay, eraser, examples, sync, receive));
     } catch (error) {
       catalog.close();
       throw error;
@@ -322,11 +331,35 @@ export class Library {
     });
   }
 
+  /**
+   * The invitation of the active work: the same text every time, unless `newGroup` asks for a new
+   * channel (the devices that hold the old one keep it). The relay session runs afterwards.
+   */
+  enableSync(newGroup = false): Promise<string> {
+    return this.run(() => enableSync(this.core, newGroup));
+  }
+
+  /** Stops sharing the active work on this device; it stays here, unshared. */
+  disconnectSync(): Promise<void> {
+    return this.run(() => disconnectSync(this.core));
+  }
+
+  /** Joins the work of an invitation and opens it; returns its entry id. */
+  join(invitation: string): Promise<string> {
+    return this.run(() => joinWork(this.core, invitation));
+  }
+
+  /** Ends a join that waits for the work (not a library operation: it runs while `join` waits). */
+  cancelPairing(): void {
+    cancelPairing(this.core);
+  }
+
   /** Closes the library: its active Writer and its Catalog. Later operations fail with `MIRL_LIBRARY_BUSY`. */
   close(): void {
     const core = this.core;
     if (core.closed) return;
     core.closed = true;
+    cancelPairing(core);
     core.stopTitles();
     // Relay session: a pairing under way is cancelled and the session stopped here.
     void stopContinuity(core);

@@ -10,7 +10,6 @@ import { HistoryPanel } from '../history';
 import { ImportPanel } from '../import';
 import { AllScenesTrashed, PlanPanel, StructureKindGroup, TextLanguageGroup, TrashPanel } from '../plan';
 import {
-  CollaborationRecords,
   GenesisPanel,
   HistoryContributions,
   RecoveryReaderControl,
@@ -22,7 +21,8 @@ import {
 } from '../records/panels';
 import { ReferencesPanel } from '../references';
 import { rememberMatch, RevealRemembered, SearchPanelContent } from '../search';
-import { SyncStateButton, SyncStateSection } from '../sync';
+import { proposedForkTitle } from '../library';
+import { CollaborationPanel, JoinPanel, SeparatePanel, SyncPanel, SyncStateButton } from '../sync';
 import type { PanelContext, PanelTable, WorkspaceSlots, WritingContext } from './contract';
 import { LibraryPanel, WorkDetailsSection } from './library-panel';
 import { AboutPanel } from './offline/about-panel';
@@ -50,6 +50,11 @@ export const PANEL_CONTENT: PanelTable = {
   library: (ctx) => (
     <>
       <LibraryPanel library={ctx.library} language={ctx.prefs.language} showNotice={ctx.showNotice} openWork={ctx.openWork} />
+      <div class="library-join-link">
+        <button type="button" class="open-join" onClick={() => ctx.openPanel('join')}>
+          {`${ctx.panelTitle('join')}…`}
+        </button>
+      </div>
       <LibraryCopyLinks language={ctx.prefs.language} openPanel={ctx.openPanel} />
     </>
   ),
@@ -78,7 +83,6 @@ export const PANEL_CONTENT: PanelTable = {
       )}
     />
   ),
-  collaboration: (ctx) => <CollaborationRecords ctx={ctx} reveal={revealPassage(ctx)} />,
   sceneContributions: (ctx) => <SceneContributions ctx={ctx} reveal={revealPassage(ctx)} />,
   workContributions: (ctx) => <WorkContributions ctx={ctx} reveal={revealPassage(ctx)} />,
   review: (ctx) => <ReviewPanel ctx={ctx} />,
@@ -117,7 +121,10 @@ export const PANEL_CONTENT: PanelTable = {
   settings: (ctx) => <SettingsPanel prefs={ctx.prefs} onChange={ctx.setPrefs} openPrivacy={() => ctx.openPanel('privacy')} />,
   privacy: (ctx) => <PrivacyPanel language={ctx.prefs.language} />,
   about: (ctx) => <AboutPanel runtime={ctx.runtime} library={ctx.library} language={ctx.prefs.language} showNotice={ctx.showNotice} />,
-  sync: (ctx) => <SyncStateSection ctx={ctx} />,
+  collaboration: (ctx) => <CollaborationPanel ctx={ctx} contributions={<SceneContributions ctx={ctx} reveal={revealPassage(ctx)} />} />,
+  sync: (ctx) => <SyncPanel ctx={ctx} />,
+  join: (ctx) => <JoinPanel ctx={ctx} />,
+  separate: (ctx) => <SeparatePanel ctx={ctx} proposedTitle={proposedForkTitle(ctx.work.title, ctx.prefs.language)} />,
   session: (ctx) => (
     <SessionPanel session={ctx.session} words={ctx.words} language={ctx.prefs.language} scenes={ctx.work.scenes.filter((s) => !s.trashed).length} />
   ),
@@ -137,6 +144,7 @@ function writing(ctx: WritingContext) {
         measure={prefs.measure}
         language={prefs.language}
         onView={ctx.setView}
+        awareness={ctx.library.presence?.awareness ?? null}
         frenchSpacing={prefs.frenchSpacing}
         initialSelection={ctx.resumeAt?.scene === scene.id ? ctx.resumeAt : null}
       />

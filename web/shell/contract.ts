@@ -6,7 +6,7 @@ import type { ReadArchive, ReadWorkshop, WrittenArchive, WrittenWorkshop } from 
 import type { SessionControl } from '../editor';
 import type { LocalText } from '../base';
 import type { ImportDraft, SceneView, WorkDetails, WorkView } from '../model';
-import type { SyncState } from '../sync';
+import type { SessionPresence, SyncState } from '../sync';
 import type { GenesisCertificate, Writer } from '../writer';
 import type { NameRequest } from './name-dialog';
 import type { ShellRuntime } from './offline/runtime';
@@ -43,6 +43,20 @@ export interface LibraryLike {
   readonly canPair?: boolean;
   /** Starts the exchange again after a failure. */
   retrySync?(): Promise<unknown>;
+  /** A join waits for the work. */
+  readonly pairing?: boolean;
+  /** The presence of the active work's relay session, while one runs. */
+  readonly presence?: SessionPresence | null;
+  /** The invitation of the active work (a new channel with `newGroup`). */
+  enableSync?(newGroup?: boolean): Promise<string>;
+  /** Stops sharing the active work on this device. */
+  disconnectSync?(): Promise<unknown>;
+  /** Joins the work of an invitation and opens it. */
+  join?(invitation: string): Promise<unknown>;
+  /** Ends a join that waits. */
+  cancelPairing?(): void;
+  /** Makes an independent copy of the active shared work and opens it. */
+  fork?(title: string): Promise<unknown>;
   subscribe(listener: () => void): () => void;
   select(id: string): Promise<unknown>;
   create(title: string, chapterTitle: string, sceneTitle: string): Promise<unknown>;

@@ -4,7 +4,7 @@ export { useRecomputed, type ChangingSource, type Recomputed } from './use-recom
 export { CONTRIBUTIONS_DELAY_MS, REVIEW_DELAY_MS, useContributions } from './use-contributions';
 export { CONTRIBUTIONS_PER_PAGE, ContributionListView, type ContributionListProps } from './contribution-list';
 export { ContributionForm } from './contribution-form';
-export { CollaborationRecords, SceneContributions, WorkContributions, returnTo, type ContributionPanelProps, type RevealPassage } from './scene-contributions';
+export { SceneContributions, WorkContributions, returnTo, type ContributionPanelProps, type RevealPassage } from './scene-contributions';
 export { ReviewView, type ReviewViewProps } from './review-view';
 export { ReviewPanel } from './review-panel';
 export { GenesisPanel, MATCHING_MANUSCRIPT, type GenesisPanelProps } from './genesis-panel';

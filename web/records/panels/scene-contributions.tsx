@@ -97,22 +97,3 @@ export function WorkContributions({ ctx, reveal }: ContributionPanelProps) {
     </div>
   );
 }
-
-/** What the collaboration panel shows of contributions: its two buttons, the form and the open scene's list. */
-export function CollaborationRecords({ ctx, reveal }: ContributionPanelProps) {
-  const t = RECORDS_TEXTS[ctx.prefs.language];
-  const active = ctx.work.scenes.some((s) => s.id === ctx.sceneId && !s.trashed);
-  return (
-    <div class="records-collaboration">
-      <div class="records-buttons">
-        <button type="button" class="open-scene-contributions" disabled={!active} onClick={() => ctx.openPanel('sceneContributions')}>
-          {t.contributionsButton}
-        </button>
-        <button type="button" class="open-review" onClick={() => ctx.openPanel('review')}>
-          {t.reviewButton}
-        </button>
-      </div>
-      <SceneContributions ctx={ctx} reveal={reveal} />
-    </div>
-  );
-}

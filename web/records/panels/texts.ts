@@ -90,8 +90,6 @@ export interface RecordsTexts {
   readonly aboutOpinions: string;
   readonly aboutOpinionsText: string;
   // Collaboration panel.
-  readonly contributionsButton: string;
-  readonly reviewButton: string;
 }
 
 export const RECORDS_TEXTS: Readonly<Record<Language, RecordsTexts>> = {
@@ -189,8 +187,6 @@ export const RECORDS_TEXTS: Readonly<Record<Language, RecordsTexts>> = {
     aboutOpinions: 'À propos des avis',
     aboutOpinionsText:
       'Ces avis ne constituent ni un vote de tous les coauteurs, ni une autorisation légale. Aucun texte n’est publié. Un nouvel avis remplace seulement vos avis connus ; les dates locales ne décident pas de leur priorité.',
-    contributionsButton: 'Apports…',
-    reviewButton: 'Relecture…',
   },
   en: {
     genesisIntro: 'A signature to verify this manuscript. It certifies neither its date, author nor genesis. Nothing is sent.',
@@ -284,8 +280,6 @@ export const RECORDS_TEXTS: Readonly<Record<Language, RecordsTexts>> = {
     aboutOpinions: 'About these opinions',
     aboutOpinionsText:
       'These opinions are neither a vote by all coauthors nor legal authorization. No text is published. A new opinion supersedes only your known opinions; local dates do not decide priority.',
-    contributionsButton: 'Contributions…',
-    reviewButton: 'Review…',
   },
 };
 
