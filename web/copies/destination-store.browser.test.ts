@@ -70,7 +70,7 @@ test('a browser folder handle is kept as the folder itself', async () => {
   await store.save(BOOK, { ...native, directory: directory as never });
   const read = await store.read(BOOK);
   expect(isBrowserFolder(read?.directory)).toBe(true);
-  expect(await (read?.directory as FileSystemDirectoryHandle).isSameEntry(directory)).toBe(true);
+  expect(await (read?.directory as unknown as FileSystemDirectoryHandle).isSameEntry(directory)).toBe(true);
 });
 
 test('records moved to another work, sealed with a negative time, damaged or not UTF-8 are refused', async () => {

@@ -59,6 +59,17 @@ interface Run {
   readonly bookId: string;
 }
 
+// Each step of a copy leaves a user-timing entry, so that its cost can be read from outside.
+function timed(name: string, start: number): number {
+  const end = performance.now();
+  try {
+    performance.measure(name, { start, end });
+  } catch {
+    // A platform without user timing still copies.
+  }
+  return end;
+}
+
 const codeOf = (error: unknown): string => (error instanceof Error ? error.message : typeof error === 'string' ? error : '');
 const isAbort = (error: unknown): boolean => error instanceof DOMException && error.name === 'AbortError';
 
@@ -279,12 +290,16 @@ export class CopiesManager {
       if (allowed !== 'granted') return this.setPhase('permission');
 
       const stamp = workStamp(writer);
+      const started = performance.now();
       const data = await writer.archiveData(signal);
       if (workStamp(writer) !== stamp) throw new Error(CHANGED_DURING_ARCHIVE);
+      const read = timed('mirl:copy-archive-data', started);
       const sealed = await this.seal(data, signal, destination.code);
       signal.throwIfAborted();
+      const built = timed('mirl:copy-seal', read);
       const slot = nextSlot(destination);
       await files.write({ directory: destination.directory, slot, token: destination.token }, sealed.bytes, signal);
+      timed('mirl:copy-write', built);
 
       // Recorded whatever happens next: the file is there, and the next copy must go to the other slot.
       const next: Destination = { ...destination, slot, savedAt: this.clock.now() };
