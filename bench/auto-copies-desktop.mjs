@@ -20,7 +20,8 @@ const importPart = `
   const para = 'La mer montait lentement sur la grève, et personne ne savait encore pourquoi. ';
   let md = '# Banc ' + size + '\\n\\n';
   let chars = 0, scene = 0;
-  while (chars < size) {
+  // Below the bound of one import, titles included.
+  while (chars + 4200 < size) {
     if (scene % 10 === 0) md += '## Chapitre ' + (first + scene / 10) + '\\n\\n';
     md += '### Scène ' + (scene + 1) + '\\n\\n';
     let text = '';
@@ -103,7 +104,9 @@ try {
   /** Hands a generated Markdown part to an import control and confirms it. */
   const importIt = async (scope, size, first, confirm) => {
     await run(importPart, [scope, size, first]);
-    await wait('!!document.querySelector(".import-dialog")', 'the import dialog');
+    await wait('!!document.querySelector(".import-dialog, .import-control [role=alert]")', 'the import dialog');
+    const refused = await js('document.querySelector(".import-control [role=alert]")?.textContent ?? null');
+    if (refused) throw new Error(`import refused: ${refused}`);
     await clickText('.import-dialog button', confirm);
   };
   const openCopies = async () => {
