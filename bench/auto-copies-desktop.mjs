@@ -11,8 +11,8 @@ import { median, ms, percentile as pct } from './lib/stats.mjs';
 const RUNS = Number(process.env.MIRL_BENCH_RUNS ?? 3);
 const ready = '!!document.querySelector(".atelier .cm-content")';
 const SIZES = [2_000_000, 8_000_000];
-// One import holds at most 2,000,000 characters: bigger works take several.
-const PART = 2_000_000;
+// One import holds at most 2,000,000 characters, headings included: bigger works take several.
+const PART = 1_950_000;
 
 // In the page: a Markdown part of `size` characters, 10 scenes of ~4,000 characters a chapter.
 const importPart = `
@@ -20,8 +20,7 @@ const importPart = `
   const para = 'La mer montait lentement sur la grève, et personne ne savait encore pourquoi. ';
   let md = '# Banc ' + size + '\\n\\n';
   let chars = 0, scene = 0;
-  // Below the bound of one import, titles included.
-  while (chars + 4200 < size) {
+  while (chars + 4029 <= size && md.length + 4100 < 2000000) {
     if (scene % 10 === 0) md += '## Chapitre ' + (first + scene / 10) + '\\n\\n';
     md += '### Scène ' + (scene + 1) + '\\n\\n';
     let text = '';
@@ -35,7 +34,7 @@ const importPart = `
   files.items.add(new File([md], 'banc.md', { type: 'text/markdown' }));
   input.files = files.files;
   input.dispatchEvent(new Event('change', { bubbles: true }));
-  return scene;`;
+  return chars;`;
 
 // In the page: starts the folder's first copy, watches the main thread for pauses through the
 // whole copy and, once the archive data is read (a key earlier would move the work and put the
@@ -103,11 +102,12 @@ try {
   };
   /** Hands a generated Markdown part to an import control and confirms it. */
   const importIt = async (scope, size, first, confirm) => {
-    await run(importPart, [scope, size, first]);
+    const chars = await run(importPart, [scope, size, first]);
     await wait('!!document.querySelector(".import-dialog, .import-control [role=alert]")', 'the import dialog');
     const refused = await js('document.querySelector(".import-control [role=alert]")?.textContent ?? null');
     if (refused) throw new Error(`import refused: ${refused}`);
     await clickText('.import-dialog button', confirm);
+    return chars;
   };
   const openCopies = async () => {
     if (await js('!!document.querySelector("#work-panel .keep-copy")')) return;
@@ -129,15 +129,16 @@ try {
     // A new work of `size` characters: opened from a first part, then the other parts added.
     await session.click('.rail-library');
     await wait('!!document.querySelector(".library-panel .import-control")', 'the library');
-    await importIt('.library-panel', Math.min(PART, size), 1, 'Ouvrir ce nouvel ouvrage');
+    let characters = await importIt('.library-panel', Math.min(PART, size), 1, 'Ouvrir ce nouvel ouvrage');
     await wait(`document.querySelector('.rail-work')?.getAttribute('aria-label') === 'Ouvrage : Banc ${Math.min(PART, size)}'`, 'the new work');
-    for (let part = 1; part * PART < size; part++) {
+    for (let part = 1; characters < size - 4029; part++) {
       await session.click('.rail-work');
       await wait('!!document.querySelector("#work-panel .plan")', 'the plan');
+      const chapters = await js('document.querySelectorAll("#work-panel .plan-chapter-title").length');
       await clickText('.plan-tools button', 'Ajouter un texte…');
       await wait('!!document.querySelector("#work-panel .import-control")', 'the import panel');
-      await importIt('#work-panel', PART, 1 + part * 50, 'Ajouter à l’ouvrage');
-      await wait(`document.querySelectorAll('#work-panel .plan-chapter-title').length >= ${(part + 1) * 50}`, 'the added part');
+      characters += await importIt('#work-panel', Math.min(PART, size - characters), 1 + part * 50, 'Ajouter à l’ouvrage');
+      await wait(`document.querySelectorAll('#work-panel .plan-chapter-title').length > ${chapters}`, 'the added part');
     }
     await wait('document.querySelector(".save-state")?.classList.contains("saved")', 'the work saved');
     await session.click('.rail-work');
@@ -163,7 +164,7 @@ try {
       const file = readdirSync(folder.path).filter((n) => n.endsWith('-A.mirl')).map((n) => join(folder.path, n)).sort((a, b) => statSync(b).mtimeMs - statSync(a).mtimeMs)[0];
       samples.push({ ...probe, host: hostWrite(), bytes: statSync(file).size, typing: i > 0 });
     }
-    rows.push({ size, idle, samples });
+    rows.push({ size: characters, idle, samples });
   }
 
   const fmt = (x) => (x === null ? '—' : ms(x, 0));
@@ -178,7 +179,7 @@ try {
     const mb = (b) => `${(b / 1_048_576).toFixed(1)} MiB`;
     const bytes = samples[0].bytes;
     console.log(
-      `| ${(size / 1e6).toFixed(0)} M characters | ${mb(bytes)} | ${mb(Math.ceil((bytes * 4) / 3))} | ${fmt(all('archive'))} | ${fmt(all('seal'))} | ${fmt(all('write'))} | ${fmt(all('host'))} | ${fmt(median(quiet.map((s) => s.longest)))} | ${fmt(median(typed.map((s) => s.longest)))} | ${frames.length ? `${fmt(pct(frames, 50))} / ${fmt(pct(frames, 95))} (${frames.length} keys)` : '—'} | ${fmt(pct(idle, 50))} / ${fmt(pct(idle, 95))} |`,
+      `| ${(size / 1e6).toFixed(2)} M characters | ${mb(bytes)} | ${mb(Math.ceil((bytes * 4) / 3))} | ${fmt(all('archive'))} | ${fmt(all('seal'))} | ${fmt(all('write'))} | ${fmt(all('host'))} | ${fmt(median(quiet.map((s) => s.longest)))} | ${fmt(median(typed.map((s) => s.longest)))} | ${frames.length ? `${fmt(pct(frames, 50))} / ${fmt(pct(frames, 95))} (${frames.length} keys)` : '—'} | ${fmt(pct(idle, 50))} / ${fmt(pct(idle, 95))} |`,
     );
   }
 } finally {
