@@ -67,7 +67,7 @@ const copyProbe = `
   }
   watching = false;
   const d = (name) => entry(name)?.duration ?? null;
-  window.__copyBench = { archive: d('mirl:copy-archive-data'), seal: d('mirl:copy-seal'), write: d('mirl:copy-write'), longest, frames };
+  window.__copyBench = { archive: d('mirl:copy-archive-data'), seal: d('mirl:copy-seal'), write: d('mirl:copy-write'), bridge: d('mirl:copy-bridge'), longest, frames };
   })();
   return null;`;
 
@@ -109,6 +109,8 @@ try {
     await clickText('.import-dialog button', confirm);
     return chars;
   };
+  // The workspace takes no input while a library operation runs.
+  const idle = () => wait('!document.querySelector(".workspace")?.inert && !!document.querySelector(".atelier .cm-content")', 'the workspace idle');
   const openCopies = async () => {
     if (await js('!!document.querySelector("#work-panel .keep-copy")')) return;
     if (!(await js('!!document.querySelector("#work-panel .plan")'))) await session.click('.rail-work');
@@ -132,7 +134,8 @@ try {
     let characters = await importIt('.library-panel', Math.min(PART, size), 1, 'Ouvrir ce nouvel ouvrage');
     await wait(`document.querySelector('.rail-work')?.getAttribute('aria-label') === 'Ouvrage : Banc ${Math.min(PART, size)}'`, 'the new work');
     for (let part = 1; characters < size - 4029; part++) {
-      await session.click('.rail-work');
+      await idle();
+      if (!(await js('!!document.querySelector("#work-panel .plan")'))) await session.click('.rail-work');
       await wait('!!document.querySelector("#work-panel .plan")', 'the plan');
       const chapters = await js('document.querySelectorAll("#work-panel .plan-chapter-title").length');
       await clickText('.plan-tools button', 'Ajouter un texte…');
@@ -141,9 +144,10 @@ try {
       await wait(`document.querySelectorAll('#work-panel .plan-chapter-title').length > ${chapters}`, 'the added part');
     }
     await wait('document.querySelector(".save-state")?.classList.contains("saved")', 'the work saved');
-    await session.click('.rail-work');
+    await idle();
+    if (await js('!!document.querySelector("#work-panel .plan")')) await session.click('.rail-work');
     await wait('!document.querySelector("#work-panel .plan")', 'the panel closed');
-    const idle = await run(typingProbe, []);
+    const noCopy = await run(typingProbe, []);
 
     const samples = [];
     for (let i = 0; i < RUNS + 1; i++) {
@@ -164,14 +168,14 @@ try {
       const file = readdirSync(folder.path).filter((n) => n.endsWith('-A.mirl')).map((n) => join(folder.path, n)).sort((a, b) => statSync(b).mtimeMs - statSync(a).mtimeMs)[0];
       samples.push({ ...probe, host: hostWrite(), bytes: statSync(file).size, typing: i > 0 });
     }
-    rows.push({ size: characters, idle, samples });
+    rows.push({ size: characters, noCopy, samples });
   }
 
   const fmt = (x) => (x === null ? '—' : ms(x, 0));
   console.log(`one automatic copy in the desktop app (WebKitGTK), ${RUNS} copies while typing + 1 without, medians`);
-  console.log('| work | copy file | bytes through the bridge (base64url) | archive data read | seal (archive build) | write through the bridge, host included | host write + fsync + read-back | longest main-thread pause, no typing | longest pause while typing | keystroke → next frame during a copy p50 / p95 | same work, no copy p50 / p95 |');
-  console.log('|---|---|---|---|---|---|---|---|---|---|---|');
-  for (const { size, idle, samples } of rows) {
+  console.log('| work | copy file | bytes through the bridge (base64url) | archive data read | seal (archive build) | write through the adapter (digest, encoding, bridge, host) | bridge round trip, host included | host write + fsync + read-back | longest main-thread pause, no typing | longest pause while typing | keystroke → next frame during a copy p50 / p95 | same work, no copy p50 / p95 |');
+  console.log('|---|---|---|---|---|---|---|---|---|---|---|---|');
+  for (const { size, noCopy, samples } of rows) {
     const quiet = samples.filter((s) => !s.typing);
     const typed = samples.filter((s) => s.typing);
     const all = (k) => median(samples.map((s) => s[k]));
@@ -179,7 +183,7 @@ try {
     const mb = (b) => `${(b / 1_048_576).toFixed(1)} MiB`;
     const bytes = samples[0].bytes;
     console.log(
-      `| ${(size / 1e6).toFixed(2)} M characters | ${mb(bytes)} | ${mb(Math.ceil((bytes * 4) / 3))} | ${fmt(all('archive'))} | ${fmt(all('seal'))} | ${fmt(all('write'))} | ${fmt(all('host'))} | ${fmt(median(quiet.map((s) => s.longest)))} | ${fmt(median(typed.map((s) => s.longest)))} | ${frames.length ? `${fmt(pct(frames, 50))} / ${fmt(pct(frames, 95))} (${frames.length} keys)` : '—'} | ${fmt(pct(idle, 50))} / ${fmt(pct(idle, 95))} |`,
+      `| ${(size / 1e6).toFixed(2)} M characters | ${mb(bytes)} | ${mb(Math.ceil((bytes * 4) / 3))} | ${fmt(all('archive'))} | ${fmt(all('seal'))} | ${fmt(all('write'))} | ${fmt(all('bridge'))} | ${fmt(all('host'))} | ${fmt(median(quiet.map((s) => s.longest)))} | ${fmt(median(typed.map((s) => s.longest)))} | ${frames.length ? `${fmt(pct(frames, 50))} / ${fmt(pct(frames, 95))} (${frames.length} keys)` : '—'} | ${fmt(pct(noCopy, 50))} / ${fmt(pct(noCopy, 95))} |`,
     );
   }
 } finally {
