@@ -3,7 +3,7 @@
 import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { BUILD, TEST_BINARY, sleep, startDesktop, until } from '../tests/e2e/lib/desktop.mjs';
+import { BUILD, TEST_BINARY, sleep, startDesktop, startSessionBus, until } from '../tests/e2e/lib/desktop.mjs';
 import { median } from './lib/stats.mjs';
 
 const RUNS = Number(process.env.MIRL_BENCH_RUNS ?? 7);
@@ -39,11 +39,12 @@ function memoryKiB(pids, field) {
   return total;
 }
 
-async function once(desktop, binary, runIndex) {
-  const env = { ...desktop.env, MIRL_TEST_TIMING: '1' };
+async function once(desktop, binary, runIndex, extraEnv) {
+  const env = { ...desktop.env, ...extraEnv, MIRL_TEST_TIMING: '1' };
   // A fresh profile for every run: the first start of the app on a machine.
   env.XDG_DATA_HOME = join(desktop.home, `data-${runIndex}`);
   env.XDG_CACHE_HOME = join(desktop.home, `cache-${runIndex}`);
+  env.XDG_CONFIG_HOME = join(desktop.home, `config-${runIndex}`);
   const started = Date.now();
   const child = spawn(binary, [], { env, stdio: ['ignore', 'pipe', 'ignore'] });
   const marks = {};
@@ -57,6 +58,7 @@ async function once(desktop, binary, runIndex) {
   const pids = descendants(child.pid);
   const result = {
     main: marks.main - started,
+    key: marks['device-key'] === undefined ? NaN : marks['device-key'] - started,
     window: marks['window-shown'] - started,
     module: marks['module-running'] - started,
     rss: memoryKiB(pids, 'Rss') / 1024,
@@ -69,17 +71,29 @@ async function once(desktop, binary, runIndex) {
 }
 
 const desktop = await startDesktop();
+// The desktop keyring: gnome-keyring in a private session bus, its secret made by a first start
+// that is not counted, so every measured start looks the secret up as a daily start does.
+const bus = await startSessionBus(desktop, { keyringPassword: 'mot de passe du banc' });
+const onBus = { DBUS_SESSION_BUS_ADDRESS: bus.address };
+// A session bus with no Secret Service on it: what a bus alone costs the engine and the toolkit.
+const bare = await startSessionBus(desktop);
+const onBareBus = { DBUS_SESSION_BUS_ADDRESS: bare.address };
 try {
+  await once(desktop, TEST_BINARY, 'keyring-first', onBus);
   const rows = [];
-  for (const [name, binary] of [
-    ['mirl host', TEST_BINARY],
-    ['minimal WebKitGTK window', join(BUILD, 'bench_minimal_webview')],
+  for (const [name, binary, env] of [
+    ['mirl host, D-Bus session, device secret in the keyring', TEST_BINARY, onBus],
+    ['mirl host, D-Bus session without Secret Service (owner-only file)', TEST_BINARY, onBareBus],
+    ['minimal WebKitGTK window, D-Bus session', join(BUILD, 'bench_minimal_webview'), onBareBus],
+    ['mirl host, no D-Bus session (owner-only file)', TEST_BINARY, {}],
+    ['minimal WebKitGTK window, no D-Bus session', join(BUILD, 'bench_minimal_webview'), {}],
   ]) {
     const runs = [];
-    for (let i = 0; i < RUNS; i++) runs.push(await once(desktop, binary, `${name.length}-${i}`));
+    for (let i = 0; i < RUNS; i++) runs.push(await once(desktop, binary, `${name.length}-${i}`, env));
     rows.push({
       name,
       main: median(runs.map((r) => r.main)),
+      key: median(runs.map((r) => r.key)),
       window: median(runs.map((r) => r.window)),
       module: median(runs.map((r) => r.module)),
       rss: median(runs.map((r) => r.rss)),
@@ -88,10 +102,13 @@ try {
     });
   }
   console.log(`host start-up, median of ${RUNS} cold starts (fresh profile each), ms from spawn; memory 1.5 s after the module ran`);
-  console.log('| program | main() | window shown | page module running | RSS MiB (all processes) | PSS MiB | processes |');
-  console.log('|---|---|---|---|---|---|---|');
+  console.log('| program | main() | device key ready | window shown | page module running | RSS MiB (all processes) | PSS MiB | processes |');
+  console.log('|---|---|---|---|---|---|---|---|');
+  const ms = (v) => (Number.isNaN(v) ? '—' : v.toFixed(0));
   for (const r of rows)
-    console.log(`| ${r.name} | ${r.main.toFixed(0)} | ${r.window.toFixed(0)} | ${r.module.toFixed(0)} | ${r.rss.toFixed(1)} | ${r.pss.toFixed(1)} | ${r.processes} |`);
+    console.log(`| ${r.name} | ${ms(r.main)} | ${ms(r.key)} | ${ms(r.window)} | ${ms(r.module)} | ${r.rss.toFixed(1)} | ${r.pss.toFixed(1)} | ${r.processes} |`);
 } finally {
+  await bare.stop();
+  await bus.stop();
   await desktop.stop();
 }

@@ -24,6 +24,8 @@ try {
   console.log(`| Writer.open | ${ms(big.openMs)} (scene ${big.complete ? 'complete' : 'INCOMPLETE'}; load ${ms(big.loadMs)}, replay ${ms(big.replayMs)}) |`);
   console.log(`| Y.applyUpdate of the merged state (${mb(big.mergedBytes)}) | ${ms(big.applyMs)} |`);
   console.log(`| archive.read | ${ms(big.readMs)}, ${(big.bytes / 1e6 / (big.readMs / 1000)).toFixed(1)} MB/s, ${big.readRecords} records |`);
+  console.log(`| key of an earlier release replaced, every record sealed again (one open) | ${ms(big.migrateMs)} |`);
+  console.log(`| load of the same journal afterwards, key wrapped | ${ms(big.wrappedLoadMs)} (before: ${ms(big.loadMs)}) |`);
 } finally {
   await browser.close();
   await server.close();

@@ -22,6 +22,8 @@ constexpr std::array<ActionInfo, 5> kActions{{
 // Answers only ever hold small records; deeper nesting is refused before
 // anything walks it recursively.
 constexpr std::size_t kMaxAnswerDepth = 32;
+// An answer is bounded in bytes already; its members are bounded by those.
+constexpr JsonLimits kAnswerLimits{kMaxAnswerDepth, 1 << 20};
 
 bool is_token_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
@@ -154,7 +156,7 @@ bool is_json_content_type(std::string_view content_type) {
 
 Outcome<SessionAnswer> read_session_answer(std::string_view body) {
   using R = Outcome<SessionAnswer>;
-  auto value = parse_json_strict(body, kMaxAnswerDepth);
+  auto value = parse_json_strict(body, kAnswerLimits);
   if (!value || !value->is_object()) return R::fail(code::kInvalid);
   const std::string* csrf = string_member(*value, "csrf");
   if (!csrf || !is_lower_uuid_v4(*csrf)) return R::fail(code::kInvalid);
@@ -181,7 +183,7 @@ bool is_authorization_address(std::string_view url, std::string_view provider_ho
 
 Outcome<Authorization> read_authorization_answer(std::string_view body, std::string_view provider_host) {
   using R = Outcome<Authorization>;
-  auto value = parse_json_strict(body, kMaxAnswerDepth);
+  auto value = parse_json_strict(body, kAnswerLimits);
   if (!value || !value->is_object() || value->size() != 1) return R::fail(code::kInvalid);
   const std::string* url = string_member(*value, "url");
   if (!url || !is_authorization_address(*url, provider_host)) return R::fail(code::kInvalid);

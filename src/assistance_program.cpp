@@ -140,7 +140,7 @@ std::string launch_descriptor(std::string_view capability, std::string_view host
 std::optional<std::uint16_t> parse_ready_line(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (line.size() > kMaxReadyLine) return std::nullopt;
-  auto value = parse_json_strict(line, 1);
+  auto value = parse_json_strict(line, {1, 64});
   if (!value || !value->is_object() || value->size() != 2) return std::nullopt;
   auto version = value->find("version");
   auto port = value->find("port");

@@ -76,7 +76,8 @@ CommandSpec file_export_command() {
             // Checked fully even though every request ends refused, so a
             // future host that accepts transfers inherits the same gate.
             (void)(is_main_page(caller) &&
-                   valid_export_request(args["action"].get<std::string>(), args["body"].get<std::string>()));
+                   valid_export_request(args.at("action").get_ref<const std::string&>(),
+                                        args.at("body").get_ref<const std::string&>()));
             reply(CommandResult::error(kFileExportFailed));
           }};
 }

@@ -108,7 +108,31 @@ async function largeJournal() {
     return direct;
   })());
   const applyMs = timeOf(t0);
-  return { records: journalUpdates.length, characters, bytes, readMs, readRecords: read.updates.length, loadMs, replayMs, openMs, complete, mergedBytes: merged.length, applyMs };
+
+  // The same journal written by an earlier release (its key kept as it is), opened inside the
+  // desktop host: its key is replaced by a wrapped one and every record is sealed again.
+  const g = globalThis as Record<string, unknown>;
+  const device = await crypto.subtle.generateKey({ name: 'AES-GCM', length: 256 }, false, ['wrapKey', 'unwrapKey']);
+  g.__MIRL_PACKAGED_RELEASE__ = 'b'.repeat(64);
+  g.__MIRL_HOST__ = Object.freeze({ invoke: () => Promise.reject('unused'), deviceKey: () => Promise.resolve(device), keyProtection: 'keyring' });
+  let migrateMs: number;
+  let wrappedLoadMs: number;
+  try {
+    t0 = performance.now();
+    const migrated = await openJournal(id, { existingOnly: true });
+    migrateMs = timeOf(t0);
+    t0 = performance.now();
+    await migrated.load();
+    wrappedLoadMs = timeOf(t0);
+    migrated.close();
+  } finally {
+    delete g.__MIRL_PACKAGED_RELEASE__;
+    delete g.__MIRL_HOST__;
+  }
+  return {
+    records: journalUpdates.length, characters, bytes, readMs, readRecords: read.updates.length, loadMs, replayMs, openMs, complete,
+    mergedBytes: merged.length, applyMs, migrateMs, wrappedLoadMs,
+  };
 }
 
 (globalThis as { storageBench?: unknown }).storageBench = { saveLatency, largeJournal };

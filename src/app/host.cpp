@@ -30,47 +30,56 @@ bool open_authorization(MainWindow* window, const std::string& url) {
 
 }  // namespace
 
-Host::Host(AppContext ctx, std::string relay_binding, HostOptions options, std::function<void()> ended)
-    : ctx_(std::move(ctx)), relay_binding_(std::move(relay_binding)), options_(options), ended_(std::move(ended)) {}
+Host::Host(AppContext ctx, std::string relay_binding, HostOptions options, ProfileFolders folders,
+           std::future<PageKey> page_key, std::function<void()> ended)
+    : ctx_(std::move(ctx)),
+      relay_binding_(std::move(relay_binding)),
+      options_(options),
+      folders_(std::move(folders)),
+      page_key_(std::move(page_key)),
+      ended_(std::move(ended)) {}
 
 Host::~Host() = default;
 
-std::string Host::data_folder() const { return std::string(g_get_user_data_dir()) + "/" + ctx_.identifier; }
-
-std::string Host::cache_folder() const { return std::string(g_get_user_cache_dir()) + "/" + ctx_.identifier; }
-
-Outcome<> Host::setup() {
+Outcome<> Host::setup(GtkApplication* app) {
   // 1. The copy store. Failing only turns native copies off for this run.
-  state_.copy_store = prepare_copy_store(data_folder());
+  state_.copy_store = prepare_copy_store(folders_.data);
 
   // 2. The assistance state; its program is launched on the page's first call.
   state_.assistance = std::make_shared<assistance::Assistance>(assistance::Config{
-      {resource_folder(), data_folder()},
+      {resource_folder(), folders_.data},
       ctx_.assistance_authorization_host,
       [this](const std::string& url) { return open_authorization(window_.get(), url); },
       {},
       {}});
 
-  // 3. The bridge, with every command and this run's secret token.
-  auto token = random_hex(32);
-  if (!token) return Outcome<>::fail("the random source gave no bridge token");
-  bridge_ = std::make_unique<Bridge>(
-      host_commands({ctx_, state_, [this] { return window_.get(); }}), std::move(*token));
-
-  // 4. The page globals: what this host offers, fixed before any page script runs.
+  // 3. The page globals: what this host offers, fixed before any page script runs.
   const std::string globals =
       policy_script(ctx_.release_id, relay_binding_, "desktop", state_.copy_store != nullptr, false);
 
-  // 5. The webview and the one window around it.
-  WebKitWebView* view = create_web_view({data_folder(), cache_folder(), *ctx_.policy, {globals, bridge_->script()},
-                                         options_.automation, relay_binding_});
+  // 4. The webview, while the keyring answers.
+  WebKitWebView* view = create_web_view(
+      {folders_.data, folders_.cache, *ctx_.policy, {globals}, options_.automation, relay_binding_});
+
+  // 5. The bridge, with every command, this run's secrets and the device
+  //    secret the page's local keys are wrapped under; then the one window.
+  auto token = random_hex(32);
+  auto nonce = random_hex(16);
+  if (!token || !nonce) return Outcome<>::fail("the random source gave no bridge token");
+  bridge_ = std::make_unique<Bridge>(host_commands({ctx_, state_, [this] { return window_.get(); }}),
+                                     std::move(*token), std::move(*nonce), page_key_.get());
+  timing_mark("device-key");
   bridge_->attach(view, ctx_.window.label);
-  window_ = std::make_unique<MainWindow>(ctx_.window, ctx_.icon, view, ended_);
+  window_ = std::make_unique<MainWindow>(ctx_.window, ctx_.icon, view, app, ended_);
   if (!window_->window()) return Outcome<>::fail("the main window could not be created");
 
   timing_mark("window-shown");
   watch_page_timing(view);
   return Outcome<>::done();
+}
+
+void Host::present() {
+  if (window_ && window_->window()) gtk_window_present(window_->window());
 }
 
 }  // namespace mirl

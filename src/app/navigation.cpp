@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "base/command.h"
+#include "base/origin.h"
 
 namespace mirl {
 namespace {
 
 // The page saves files through blob: addresses of its own origin.
-bool is_own_blob(const char* uri) { return uri && g_str_has_prefix(uri, "blob:app://localhost/"); }
+bool is_own_blob(const char* uri) { return uri && is_own_blob_address(uri); }
 
 bool navigation_allowed(WebKitNavigationAction* action) {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,8 +14,10 @@
 
 #include "app/context.h"
 #include "app/host.h"
+#include "app/page_key.h"
 #include "app/marker.h"
 #include "app/policy.h"
+#include "app/profile.h"
 #include "app/test_timing.h"
 #include "relay_config.h"
 
@@ -75,10 +79,52 @@ HostOptions read_options(int argc, char** argv) {
   return options;
 }
 
+// What the application's signal handlers share for the whole run.
+struct Run {
+  AppContext ctx;
+  std::string binding;
+  HostOptions options;
+  ProfileFolders folders;
+  std::optional<ProfileLock> lock;
+  std::future<PageKey> page_key;
+  std::unique_ptr<Host> host;
+};
+
+// The primary instance only: the profile's folders made private, and the
+// lock that keeps any other process off them (D-Bus may be missing, so the
+// application id alone cannot promise one writer).
+void on_startup(GApplication*, gpointer data) {
+  auto* run = static_cast<Run*>(data);
+  for (const std::string& folder : {run->folders.data, run->folders.cache, run->folders.config})
+    if (auto made = make_private_folder(folder); !made) fatal(std::string(kStartFailed) + ": " + made.error);
+  // The test build's WebDriver sessions follow one another on one profile.
+  auto lock = ProfileLock::take(run->folders.data, run->options.automation ? 15000 : 0);
+  if (!lock) fatal(lock.error);
+  run->lock.emplace(std::move(*lock.value));
+  // The keyring may take a while to answer: it does so on its own thread
+  // while the setup step builds the webview.
+  run->page_key = std::async(std::launch::async, find_page_key, run->folders, run->ctx.identifier);
+}
+
+// The first activation runs the setup step; a later one (a second launch)
+// only brings the window forward.
+void on_activate(GApplication* app, gpointer data) {
+  auto* run = static_cast<Run*>(data);
+  if (run->host) {
+    run->host->present();
+    return;
+  }
+  run->host = std::make_unique<Host>(std::move(run->ctx), run->binding, run->options, run->folders,
+                                     std::move(run->page_key), [app] { g_application_quit(app); });
+  if (auto set_up = run->host->setup(GTK_APPLICATION(app)); !set_up)
+    fatal(std::string(kStartFailed) + ": " + set_up.error);
+}
+
 }  // namespace
 
 int run_host(int argc, char** argv) {
   timing_mark("main");
+  harden_process();
   const HostOptions options = read_options(argc, argv);
 
   // 1. The relay binding, as the executable holds it.
@@ -97,15 +143,24 @@ int run_host(int argc, char** argv) {
   if (!rewritten) fatal("Invalid native policy: " + rewritten.error);
   ctx.policy = std::move(*rewritten.value);
 
-  // 5. The toolkit, then the setup step; the event loop runs until the window is gone.
+  // 5. The toolkit, then the application: one instance per user session
+  //    (a second launch hands over to the first and ends with status 0).
   if (!gtk_init_check(nullptr, nullptr)) fatal(std::string(kStartFailed) + ": cannot open the display");
   g_set_prgname(ctx.identifier.c_str());
   g_set_application_name(ctx.product_name.c_str());
 
-  Host host(std::move(ctx), *binding, options, [] { gtk_main_quit(); });
-  if (auto set_up = host.setup(); !set_up) fatal(std::string(kStartFailed) + ": " + set_up.error);
-  gtk_main();
-  return 0;
+  Run run{std::move(ctx), *binding, options, {}, std::nullopt, {}, nullptr};
+  run.folders = profile_folders(run.ctx.identifier);
+  // Under WebDriver each session is its own process; the profile lock alone
+  // keeps them apart.
+  const GApplicationFlags flags = options.automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
+  g_autoptr(GtkApplication) app = gtk_application_new(run.ctx.identifier.c_str(), flags);
+  g_signal_connect(app, "startup", G_CALLBACK(on_startup), &run);
+  g_signal_connect(app, "activate", G_CALLBACK(on_activate), &run);
+  // The shipped program takes no command line: the application sees none.
+  int status = g_application_run(G_APPLICATION(app), 0, nullptr);
+  run.host.reset();
+  return status;
 }
 
 }  // namespace mirl

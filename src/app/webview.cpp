@@ -1,6 +1,7 @@
 #include "app/webview.h"
 
 #include "app/automation.h"
+#include "app/context_menu.h"
 #include "app/downloads.h"
 #include "app/navigation.h"
 #include "app/scheme.h"
@@ -18,19 +19,20 @@ WebKitWebView* create_web_view(const WebViewSetup& setup) {
   // One local page: no memory spent caching pages for back and forward.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_asset_scheme(context, setup.policy);
-  install_download_destination(context);
+  install_download_destination(context, setup.cache_dir + "/downloads");
 #ifdef MIRL_TEST_BUILD
   if (setup.automation) allow_automation(context);
 #endif
   trust_test_relay_certificate(context, setup.relay_binding);
 
   g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
+  static const char* const own_pages[] = {"app://localhost/*", nullptr};
   for (const std::string& source : setup.page_scripts) {
-    // Top frame only, at document start: before any page script and out of
-    // reach of frames.
+    // Top frame only, at document start, on the application's own pages:
+    // before any page script and out of reach of frames.
     g_autoptr(WebKitUserScript) script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_pages, nullptr);
     webkit_user_content_manager_add_script(content, script);
   }
 
@@ -49,6 +51,7 @@ WebKitWebView* create_web_view(const WebViewSetup& setup) {
                                             content, "settings", settings, "is-controlled-by-automation",
                                             setup.automation ? TRUE : FALSE, nullptr));
   install_navigation_policy(view);
+  install_context_menu_filter(view, setup.automation);
 #ifdef MIRL_TEST_BUILD
   if (setup.automation) hand_view_to_automation(context, view);
 #endif

@@ -40,11 +40,13 @@ void on_close_script_done(GObject* source, GAsyncResult* result, gpointer data) 
 }  // namespace
 
 MainWindow::MainWindow(const WindowConfig& config, const std::string& icon_path, WebKitWebView* view,
-                       std::function<void()> destroyed)
+                       GtkApplication* app, std::function<void()> destroyed)
     : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
       view_(view),
       destroyed_(std::move(destroyed)),
       alive_(GRef<GCancellable>::adopt(g_cancellable_new())) {
+  // The application runs as long as its window does.
+  if (app) gtk_window_set_application(window_, app);
   gtk_window_set_title(window_, config.title.c_str());
   gtk_window_set_default_size(window_, config.width, config.height);
   GdkGeometry geometry{};

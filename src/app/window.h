@@ -23,9 +23,9 @@ inline constexpr const char* kCloseScript =
 /// handed to the page; only finish_close destroys the window.
 class MainWindow {
  public:
-  /// Builds the window from `config` around `view`, shows it and loads the
-  /// page. `destroyed` runs once the window is gone.
-  MainWindow(const WindowConfig& config, const std::string& icon_path, WebKitWebView* view,
+  /// Builds the window of `app` from `config` around `view`, shows it and
+  /// loads the page. `destroyed` runs once the window is gone.
+  MainWindow(const WindowConfig& config, const std::string& icon_path, WebKitWebView* view, GtkApplication* app,
              std::function<void()> destroyed);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;

@@ -8,12 +8,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/origin.h"
+
 namespace mirl {
 
-/// Who sent a command: the webview's label and its current address.
+/// Who sent a command: the webview's label, its current address, and the
+/// address of the frame the call came from as the bridge itself read it.
 struct Caller {
   std::string label;
   std::string uri;
+  std::string frame;
 };
 
 /// A command's answer on the wire: the JSON text of its result, or its
@@ -54,13 +58,13 @@ struct CommandSpec {
   Handler handler;
 };
 
-/// The application origin is app://localhost (any port, path, query).
-bool is_application_address(const std::string& uri);
-
 /// Label check: the caller is the webview labelled "main".
 inline bool is_main_label(const Caller& c) { return c.label == "main"; }
 
-/// Main-page check: label "main" and an address on the application origin.
-inline bool is_main_page(const Caller& c) { return is_main_label(c) && is_application_address(c.uri); }
+/// Main-page check: label "main", and both the webview and the calling frame
+/// on the application origin.
+inline bool is_main_page(const Caller& c) {
+  return is_main_label(c) && is_application_address(c.uri) && is_application_address(c.frame);
+}
 
 }  // namespace mirl

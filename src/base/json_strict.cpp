@@ -11,7 +11,7 @@ namespace {
 // open object, so a repeated key fails the whole parse instead of winning.
 class StrictSax : public nlohmann::json_sax<nlohmann::json> {
  public:
-  explicit StrictSax(std::size_t max_depth) : max_depth_(max_depth) {}
+  explicit StrictSax(JsonLimits limits) : limits_(limits) {}
   nlohmann::json root;
 
   bool null() override { return put(nullptr); }
@@ -23,7 +23,7 @@ class StrictSax : public nlohmann::json_sax<nlohmann::json> {
   bool binary(binary_t&) override { return false; }
 
   bool start_object(std::size_t) override {
-    if (!put(nlohmann::json::object())) return false;
+    if (stack_.size() >= limits_.depth || !put(nlohmann::json::object())) return false;
     keys_.emplace_back();
     return true;
   }
@@ -37,7 +37,7 @@ class StrictSax : public nlohmann::json_sax<nlohmann::json> {
     stack_.pop_back();
     return true;
   }
-  bool start_array(std::size_t) override { return put(nlohmann::json::array()); }
+  bool start_array(std::size_t) override { return stack_.size() < limits_.depth && put(nlohmann::json::array()); }
   bool end_array() override {
     stack_.pop_back();
     return true;
@@ -47,13 +47,15 @@ class StrictSax : public nlohmann::json_sax<nlohmann::json> {
   }
 
  private:
-  std::size_t max_depth_;
+  JsonLimits limits_;
+  std::size_t members_ = 0;
   std::vector<nlohmann::json*> stack_;
   std::vector<std::set<std::string>> keys_;
   std::string pending_key_;
 
   template <typename V>
   bool put(V&& v) {
+    if (++members_ > limits_.members) return false;
     nlohmann::json* slot;
     if (stack_.empty()) {
       root = std::forward<V>(v);
@@ -65,19 +67,15 @@ class StrictSax : public nlohmann::json_sax<nlohmann::json> {
       slot = &(*stack_.back())[pending_key_];
       *slot = std::forward<V>(v);
     }
-    if (slot->is_object() || slot->is_array()) {
-      // Nesting is bounded here, so nothing later recurses deeper than this.
-      if (stack_.size() >= max_depth_) return false;
-      stack_.push_back(slot);
-    }
+    if (slot->is_object() || slot->is_array()) stack_.push_back(slot);
     return true;
   }
 };
 
 }  // namespace
 
-std::optional<nlohmann::json> parse_json_strict(std::string_view text, std::size_t max_depth) {
-  StrictSax sax(max_depth);
+std::optional<nlohmann::json> parse_json_strict(std::string_view text, JsonLimits limits) {
+  StrictSax sax(limits);
   // strict=true refuses anything but white space after the value.
   bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax,
                                       nlohmann::json::input_format_t::json, true);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -10,9 +9,16 @@
 
 namespace mirl {
 
+/// How much structure a record from outside may have.
+struct JsonLimits {
+  std::size_t depth = 16;      // objects and arrays open at once
+  std::size_t members = 4096;  // values in all, at every depth
+};
+
 /// Parses exactly one JSON value followed only by white space, refusing
-/// duplicate object keys at any depth and, when `max_depth` is given,
-/// objects and arrays nested deeper than that. Answers nothing on any fault.
-std::optional<nlohmann::json> parse_json_strict(std::string_view text, std::size_t max_depth = SIZE_MAX);
+/// duplicate object keys at any depth and anything past `limits` (checked
+/// before each value is built, so deep or wide input costs nothing).
+/// Answers nothing on any fault.
+std::optional<nlohmann::json> parse_json_strict(std::string_view text, JsonLimits limits = {});
 
 }  // namespace mirl

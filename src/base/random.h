@@ -11,4 +11,7 @@ namespace mirl {
 /// random source fails.
 std::optional<std::string> random_hex(std::size_t n);
 
+/// Fills `size` bytes from getrandom(2); false when the random source fails.
+bool random_fill(void* data, std::size_t size);
+
 }  // namespace mirl

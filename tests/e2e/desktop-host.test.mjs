@@ -131,18 +131,21 @@ describe('desktop host', () => {
         try { await __MIRL_HOST__.invoke(c, a); out.push('resolved'); }
         catch (e) { out.push(typeof e === 'string' ? e : 'not a string: ' + e); }
       }
-      let forged = 'resolved';
-      try { await window.webkit.messageHandlers.mirl.postMessage(JSON.stringify({ token: 'x', command: 'finish_close', arguments: {} })); }
-      catch (e) { forged = e.message; }
-      out.push(forged);
+      // The host's handler lives in the bridge's own script world: neither the page nor a frame
+      // of it can post to it at all.
+      const frame = document.createElement('iframe');
+      document.body.append(frame);
+      const reachable = [window, frame.contentWindow].filter((w) => w.webkit?.messageHandlers?.mirl !== undefined);
+      frame.remove();
+      out.push(reachable.length);
       return out;`);
     assert.equal(r.ok, true, r.value);
-    const [unknown, missing, mistyped, exportRefused, forged] = r.value;
+    const [unknown, missing, mistyped, exportRefused, reachable] = r.value;
     assert.match(unknown, /no_such_command/);
     assert.match(missing, /`leave`/);
     assert.match(mistyped, /`leave`/);
     assert.equal(exportRefused, 'MIRL_FILE_EXPORT_FAILED');
-    assert.equal(forged, 'Unauthorized bridge call');
+    assert.equal(reachable, 0, 'no page world holds the host handler');
   });
 
   test('the recovery reader is handed over exactly as installed', async () => {

@@ -187,13 +187,21 @@ describe('browser edition: the first screens', () => {
     await page.setViewportSize({ width: 1280, height: 560 });
     await page.evaluate(() => (document.querySelector('#work-panel').scrollTop = 0));
     await archived.locator('button.danger').click();
-    const seen = await page.evaluate(() => {
+    // The dialog scrolls itself into view and takes focus in the frame after it is drawn.
+    const seen = () => {
       const dialog = document.querySelector('.erase-dialog');
+      if (!dialog) return null;
       const box = document.querySelector('#work-panel').getBoundingClientRect();
       const r = dialog.getBoundingClientRect();
       return { inView: r.top >= box.top - 1 && r.bottom <= box.bottom + 1, focused: document.activeElement === dialog.querySelector('input') };
-    });
-    assert.deepEqual(seen, { inView: true, focused: true });
+    };
+    let state = null;
+    for (let tries = 0; tries < 50; tries++) {
+      state = await page.evaluate(seen);
+      if (state?.inView && state.focused) break;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    assert.deepEqual(state, { inView: true, focused: true });
     await screenshot(page, 'browser-erase-fr');
     await archived.locator('.erase-dialog button', { hasText: 'Annuler' }).click();
     await archived.locator('button', { hasText: 'Remettre dans la bibliothèque' }).click();

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         url.find('#') != std::string::npos)
       std::abort();
   }
-  if (auto args = mirl::parse_json_strict(input, 32)) {
+  if (auto args = mirl::parse_json_strict(input, {32, 1 << 20})) {
     if (auto request = a::read_relay_request(*args)) {
       bool connection = request.value->action == a::Action::Connection;
       if (!a::is_request_id(request.value->request_id) || connection == request.value->body.has_value() ||

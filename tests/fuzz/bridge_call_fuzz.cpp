@@ -1,7 +1,8 @@
-// fuzz-sources: src/app/bridge.cpp src/base/command.cpp src/base/json_strict.cpp
+// fuzz-sources: src/app/bridge.cpp src/base/origin.cpp src/base/ids.cpp src/base/json_strict.cpp
 // fuzz-packages: webkit2gtk-4.1
-// Calls posted to the bridge by any frame: any message, never a crash; none
-// reaches a command without the run's token; each is answered exactly once.
+// Calls posted to the bridge: any message, never a crash; none reaches a
+// command without the run's token and a frame on the application origin;
+// each is answered exactly once.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,7 +31,7 @@ mirl::Bridge& bridge() {
              r(mirl::CommandResult::null());
            }},
       },
-      kToken);
+      kToken, std::string(32, 'b'), {"file", {}});
   return b;
 }
 
@@ -40,9 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string message(reinterpret_cast<const char*>(data), size);
   int answers = 0;
   g_ran = 0;
-  bridge().dispatch(message, {"main", "app://localhost/"}, [&](mirl::CommandResult) { ++answers; });
+  bridge().dispatch(message, {"main", "app://localhost/", {}}, [&](mirl::CommandResult) { ++answers; });
   // Unowned, the default context runs each answer at once.
   if (answers != 1) std::abort();
-  if (g_ran && message.find(kToken) == std::string::npos) std::abort();
+  if (g_ran && (message.find(kToken) == std::string::npos || message.find("app://localhost") == std::string::npos))
+    std::abort();
   return 0;
 }

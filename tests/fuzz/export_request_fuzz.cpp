@@ -1,4 +1,4 @@
-// fuzz-sources: src/file_exports.cpp src/base/command.cpp src/base/ids.cpp src/base/json_strict.cpp
+// fuzz-sources: src/file_exports.cpp src/base/origin.cpp src/base/ids.cpp src/base/json_strict.cpp
 // fuzz-packages: glib-2.0
 // file_export_request records from the page: any action and body, never a
 // crash, and never an accepted "begin" whose file name breaks the rules.

@@ -38,7 +38,7 @@ build() {
   # shellcheck disable=SC2206
   flags+=($extra)
   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$ROOT/src" -I"$ROOT/server" "${inputs[@]}" "${flags[@]}" -o "$exe"
+    -I"$ROOT/src" -I"$ROOT/server" -I"$ROOT/build/generated" "${inputs[@]}" "${flags[@]}" -o "$exe"
 }
 
 targets=("$HERE"/*_fuzz.cpp)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ using mirl::test::TempDir;
 using mirl::test::read_file;
 using mirl::test::write_file;
 
-const mirl::Caller kMain{"main", "app://localhost/index.html"};
+const mirl::Caller kMain{"main", "app://localhost/index.html", "app://localhost/index.html"};
 constexpr const char* kAuthHost = "auth.example.test";
 
 std::string new_id() {
@@ -121,9 +122,12 @@ class Relay {
 
   /// What the stand-in logged: its descriptors and the requests it saw.
   std::vector<json> log() const {
+    // The stand-in may be writing a line as we read: only whole lines count.
+    std::ifstream in(log_, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<json> out;
-    std::ifstream in(log_);
-    for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      out.push_back(json::parse(text.substr(start, end - start)));
     return out;
   }
   std::vector<json> seen(const std::string& path) const {
@@ -290,7 +294,7 @@ TEST(AssistanceRelay, RequestIdsCancellationsAndTheInFlightBound) {
 
 TEST(AssistanceRelay, OnlyTheMainPageMayCallAndArgumentsAreChecked) {
   Relay relay;
-  const mirl::Caller other{"main", "https://example.test/"};
+  const mirl::Caller other{"main", "https://example.test/", "app://localhost/"};
   auto r = Relay::wait(relay.start("request", {{"requestId", new_id()}, {"action", "connection"}}, other));
   EXPECT_EQ(r.text, a::code::kUnavailable);
   EXPECT_EQ(Relay::wait(relay.start("cancel", {{"requestId", new_id()}}, {"secondary", "app://localhost/"})).text,

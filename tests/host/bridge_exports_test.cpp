@@ -109,7 +109,7 @@ TEST(FileExport, FileNameRules) {
 TEST(FileExport, CommandAlwaysRefuses) {
   CommandSpec spec = file_export_command();
   std::string got;
-  spec.handler({"main", "app://localhost/"}, {{"action", "finish"}, {"body", R"({"requestId":")" + kId + R"("})"}},
+  spec.handler({"main", "app://localhost/", "app://localhost/"}, {{"action", "finish"}, {"body", R"({"requestId":")" + kId + R"("})"}},
                [&](CommandResult r) { got = r.ok ? "ok" : r.text; });
   EXPECT_EQ(got, "MIRL_FILE_EXPORT_FAILED");
 }

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include "app/profile.h"
 #include "base/base64url.h"
 #include "base/sha256.h"
 #include "copy_chooser.h"
@@ -33,7 +35,7 @@ namespace code = mirl::copy_code;
 
 namespace {
 
-const mirl::Caller kMainPage{"main", "app://localhost/index.html"};
+const mirl::Caller kMainPage{"main", "app://localhost/index.html", "app://localhost/index.html"};
 
 // An archive-looking payload: the signature, then `size - 8` bytes of `fill`.
 std::string archive(std::size_t size, char fill = 'x') {
@@ -206,8 +208,9 @@ TEST_F(CopyCommandsTest, EveryCommandRefusesCallersOtherThanTheMainPage) {
       {"copy_write", {{"id", id}, {"requestId", request_id(2)}, {"slot", 0}, {"ciphertext", base64url_encode(archive(64))}}},
   };
   const mirl::Caller callers[] = {
-      {"other", "app://localhost/index.html"},
-      {"main", "https://example.org/"},
+      {"other", "app://localhost/index.html", "app://localhost/index.html"},
+      {"main", "app://localhost/index.html", "app://localhost.evil/"},
+      {"main", "https://example.org/", "app://localhost/"},
       {"main", "app://elsewhere/"},
       {"main", ""},
   };
@@ -339,6 +342,24 @@ TEST_F(CopyCommandsTest, WritesVerifiedCopiesIntoTheTwoSlots) {
   EXPECT_EQ(read_file(a), third);
   EXPECT_EQ(read_file(b), second);
   EXPECT_TRUE(leftovers(folder_).empty());
+}
+
+TEST_F(CopyCommandsTest, AWritePastTheFileSizeLimitFailsWithItsCodeAndLeavesNothing) {
+  // As the host runs: SIGXFSZ ignored, so the write fails with EFBIG
+  // instead of the signal ending the process.
+  mirl::harden_process();
+  const std::string id = grant(folder_);
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit low = before;
+  low.rlim_cur = 65536;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+  CommandResult r = write(id, 0, archive(1048576), request_id(1));
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+  expect_error(r, code::kReadbackFailed);
+  EXPECT_TRUE(leftovers(folder_).empty());
+  EXPECT_FALSE(fs::exists(folder_ / ("Mirl-" + id + "-A.mirl")));
+  EXPECT_TRUE(write(id, 0, archive(1048576), request_id(2)).ok);
 }
 
 TEST_F(CopyCommandsTest, RefusesMalformedRequestsWithoutTouchingEarlierCopies) {

@@ -3,6 +3,7 @@ import { FOCUS_MODES, LANGUAGES, MEASURES, WRITING_FORMATS, type FocusMode, type
 import { isPackaged } from '../host';
 import { THEMES, type Preferences, type Theme } from './preferences';
 import { SHORTCUTS, shellTexts } from './texts';
+import { KeyProtectionNote } from './key-protection-note';
 
 interface GroupProps<T extends string | number> {
   label: string;
@@ -118,6 +119,7 @@ export function PrivacyPanel({ language }: { language: Language }) {
     <div class="privacy-panel">
       <p>{t.privacy1}</p>
       <p>{t.privacy2}</p>
+      <KeyProtectionNote language={language} />
     </div>
   );
 }

@@ -3,6 +3,7 @@ import { LIBRARY_DATABASE, LIBRARY_DATABASE_VERSION, librarySchema, openDatabase
 import { catalogAad, envelopeVersion, mapBounded, sameEnvelope, sealJson, unsealJson, type SealedEnvelope } from './envelope';
 import { isRecordId } from '../base';
 import { localKey } from './local-key';
+import { catalogLayout } from './sealed-layout';
 import type { OpenOptions } from './journal';
 import { StorageCode } from './errors';
 
@@ -41,7 +42,7 @@ export async function openCatalogIn(name: string, options: OpenOptions = {}): Pr
   const existingOnly = options.existingOnly === true;
   const database = await openDatabase(name, LIBRARY_DATABASE_VERSION, librarySchema, existingOnly);
   try {
-    const key = await localKey(database, existingOnly, false);
+    const key = await localKey(database, catalogLayout, existingOnly, false);
     return catalogOn(database, key);
   } catch (error) {
     database.close();

@@ -4,6 +4,8 @@ export const StorageCode = {
   databaseVersion: 'MIRL_LOCAL_DATABASE_VERSION',
   localKeyMissing: 'MIRL_LOCAL_KEY_MISSING',
   localKeyInvalid: 'MIRL_LOCAL_KEY_INVALID',
+  /** Inside the desktop host, without the device key the local keys are wrapped under. */
+  localKeyUnavailable: 'MIRL_LOCAL_KEY_UNAVAILABLE',
   workErasing: 'MIRL_WORK_ERASING',
   workErased: 'MIRL_WORK_ERASED',
   bookNotFound: 'MIRL_BOOK_NOT_FOUND',

@@ -26,6 +26,8 @@ export {
   type SealedEnvelope,
 } from './envelope';
 export { localKey, type SigningPair } from './local-key';
+export { catalogLayout, journalLayout, type SealedLayout, type SealedRecord } from './sealed-layout';
+export { RAW_KEY, WRAPPED_KEY, localKeyAad, type WrappedKeyRecord } from './wrapped-key';
 export { checkVersionRecord, VERSION_KINDS, type VersionKind, type VersionRecord } from './version-record';
 export {
   ARCHIVE_MAX_BYTES,

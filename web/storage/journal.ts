@@ -24,6 +24,7 @@ import {
 import { isRecordId } from '../base';
 import { localKey, provisionSigningPair, storedSigningPublicKey, type SigningPair } from './local-key';
 import { RECEIPT_PREFIX, checkReceiptBytes, checkReceiptId } from './receipt';
+import { journalLayout } from './sealed-layout';
 import { checkVersionRecord, type VersionKind, type VersionRecord } from './version-record';
 import { StorageCode, StorageMessage } from './errors';
 
@@ -90,7 +91,7 @@ export async function openJournal(workId?: string | null, options: OpenOptions =
   const existingOnly = options.existingOnly === true;
   const database = await openDatabase(workDatabaseName(workId), WORK_DATABASE_VERSION, workSchema, existingOnly);
   try {
-    const key = await localKey(database, existingOnly, true);
+    const key = await localKey(database, journalLayout, existingOnly, true);
     return journalOn(database, key);
   } catch (error) {
     database.close();

@@ -1,7 +1,7 @@
 // Drives the real desktop host (its test build) under Xvfb through
 // WebKitWebDriver. Everything listens on loopback only.
 import { spawn } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { saveScreenshot, tempFolder } from './files.mjs';
@@ -69,7 +69,11 @@ async function startWindowManager(env) {
   throw new Error(`the window manager did not start: ${errors.slice(-2000)}`);
 }
 
-/** An X display with a window manager, and folders of its own for the app. */
+/**
+ * An X display with a window manager, and folders of its own for the app. There is no D-Bus
+ * session unless a test brings its own (`startSessionBus`): the app then keeps its device
+ * secret in the owner-only file, and no keyring prompt can ever wait for a click.
+ */
 export async function startDesktop() {
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1400x1000x24', '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
@@ -94,6 +98,8 @@ export async function startDesktop() {
     XDG_RUNTIME_DIR: join(home, 'runtime'),
     NO_AT_BRIDGE: '1',
     GDK_BACKEND: 'x11',
+    // Without this, the first client on the display would start a session bus of its own.
+    DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home, 'runtime', 'no-session-bus')}`,
   };
   for (const d of ['data', 'cache', 'config', 'runtime']) mkdirSync(join(home, d), { recursive: true, mode: 0o700 });
   mkdirSync(join(home, 'config', 'openbox'), { recursive: true });
@@ -115,6 +121,58 @@ export async function startDesktop() {
       xvfb.kill();
       await sleep(100);
       folder.remove();
+    },
+  };
+}
+
+/**
+ * A private D-Bus session for `desktop` (dbus-run-session), with a real Secret Service when
+ * `keyringPassword` is given: gnome-keyring-daemon, its login keyring unlocked with that password
+ * from standard input. `env` is the desktop's environment on that bus; `stop` ends both.
+ */
+export async function startSessionBus(desktop, { keyringPassword } = {}) {
+  const script = `echo "bus $DBUS_SESSION_BUS_ADDRESS"
+    if [ -n "$KEYRING_PASSWORD" ]; then
+      printf %s "$KEYRING_PASSWORD" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+      keyring=$!
+      for i in $(seq 100); do
+        gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+          --method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets 2>/dev/null | grep -q true && break
+        sleep 0.1
+      done
+    fi
+    echo ready
+    cat >/dev/null
+    if [ -n "$keyring" ]; then kill "$keyring"; wait "$keyring"; fi`;
+  // A bus that starts no service on demand: with the desktop's service folders, the first
+  // keyring call would start a keyring daemon that waits on a password prompt.
+  const config = join(desktop.home, 'session-bus.conf');
+  writeFileSync(
+    config,
+    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN" "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:tmpdir=${join(desktop.home, 'runtime')}</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy></busconfig>\n`,
+  );
+  const child = spawn('dbus-run-session', [`--config-file=${config}`, '--', 'bash', '-c', script], {
+    env: { ...desktop.env, DBUS_SESSION_BUS_ADDRESS: '', KEYRING_PASSWORD: keyringPassword ?? '' },
+    stdio: ['pipe', 'pipe', 'ignore'],
+  });
+  const exited = new Promise((r) => child.on('exit', r));
+  let out = '';
+  const address = await new Promise((resolveBus, reject) => {
+    child.stdout.on('data', (d) => {
+      out += d;
+      const bus = /^bus (\S+)$/m.exec(out);
+      if (bus && /^ready$/m.test(out)) resolveBus(bus[1]);
+    });
+    child.on('exit', (code) => reject(new Error(`dbus-run-session exited with ${code}: ${out}`)));
+  });
+  return {
+    address,
+    env: { ...desktop.env, DBUS_SESSION_BUS_ADDRESS: address },
+    async stop() {
+      child.stdin.end();
+      await Promise.race([exited, sleep(5000).then(() => child.kill())]);
     },
   };
 }
