@@ -123,6 +123,25 @@ describe('desktop automatic copies', () => {
     const a = slotFile('A');
     assert.ok(a, `slot A in ${copies()}`);
     assert.deepEqual(copies(), [a], 'one copy, no temporary file');
+    // The destination's key is kept only wrapped under the device key, like every local key here.
+    const stored = await session.run(
+      `const db = await new Promise((resolve, reject) => {
+         const r = indexedDB.open('mirl-copy-destinations-v1');
+         r.onsuccess = () => resolve(r.result);
+         r.onerror = () => reject(r.error);
+       });
+       const all = (store) => new Promise((resolve) => {
+         const tx = db.transaction(store);
+         const keys = tx.objectStore(store).getAllKeys();
+         const values = tx.objectStore(store).getAll();
+         tx.oncomplete = () => resolve([keys.result, values.result]);
+       });
+       const [keys, values] = await all('metadata');
+       const [, records] = await all('destinations');
+       db.close();
+       return { keys, crypto: values.some((v) => v instanceof CryptoKey), records: records.map((r) => Object.keys(r).sort().join()) };`,
+    );
+    assert.deepEqual(stored, { ok: true, value: { keys: ['wrapped-key'], crypto: false, records: ['ciphertext,directory,iv'] } });
 
     await app.typeAtEnd(' Second passage.');
     await until(async () => (await app.status())?.startsWith('Copie à actualiser · Dernière copie : '), 10000, 'the copy awaiting its update');

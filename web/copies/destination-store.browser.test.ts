@@ -1,5 +1,5 @@
-import { afterEach, expect, test } from 'vitest';
-import { copyDestinationAad, seal } from '../storage';
+import { afterEach, describe, expect, test } from 'vitest';
+import { RAW_KEY, WRAPPED_KEY, copyDestinationAad, seal } from '../storage';
 import { rejection } from '../testing';
 import type { Destination } from './destination';
 import { DESTINATIONS_DATABASE, openDestinationStore, type DestinationStore } from './destination-store';
@@ -100,4 +100,63 @@ test('records moved to another work, sealed with a negative time, damaged or not
   // The well-sealed record itself opens.
   await raw(async (db) => put(db, await sealedFor(json(secret)), OTHER));
   expect(await store.read(OTHER)).toMatchObject({ slot: 0, savedAt: null });
+});
+
+describe('inside the desktop host', () => {
+  const g = globalThis as Record<string, unknown>;
+  /** Makes the page look like the desktop host's, handing out `key` under `protection`. */
+  const asDesktop = (key: CryptoKey | null, protection = 'keyring') => {
+    g.__MIRL_PACKAGED_RELEASE__ = 'a'.repeat(64);
+    g.__MIRL_HOST__ = Object.freeze({ invoke: () => Promise.reject('unused'), deviceKey: () => Promise.resolve(key), keyProtection: protection });
+  };
+  const newDeviceKey = () => crypto.subtle.generateKey({ name: 'AES-GCM', length: 256 }, false, ['wrapKey', 'unwrapKey']);
+  const metadataKeys = () =>
+    raw(
+      (db) =>
+        new Promise<IDBValidKey[]>((resolve) => {
+          const r = db.transaction('metadata').objectStore('metadata').getAllKeys();
+          r.onsuccess = () => resolve(r.result);
+        }),
+    );
+  afterEach(() => {
+    delete g.__MIRL_PACKAGED_RELEASE__;
+    delete g.__MIRL_HOST__;
+  });
+
+  test('the key is kept only wrapped under the device key; another device key or none opens nothing', async () => {
+    const device = await newDeviceKey();
+    asDesktop(device);
+    store = await openDestinationStore();
+    await store.save(BOOK, native);
+    store.close();
+    expect(await metadataKeys()).toEqual([WRAPPED_KEY]);
+
+    store = await openDestinationStore();
+    expect(await store.read(BOOK)).toEqual(native);
+    store.close();
+    store = null;
+    asDesktop(await newDeviceKey());
+    expect(await rejection(openDestinationStore())).toBe('MIRL_LOCAL_KEY_INVALID');
+    asDesktop(null, 'unavailable');
+    expect(await rejection(openDestinationStore())).toBe('MIRL_LOCAL_KEY_UNAVAILABLE');
+    expect(await metadataKeys()).toEqual([WRAPPED_KEY]);
+  });
+
+  test('a key kept as it is gets replaced once, each record sealed again with its folder kept', async () => {
+    store = await openDestinationStore();
+    await store.save(BOOK, native);
+    await store.save(OTHER, { ...native, slot: 0, savedAt: null });
+    store.close();
+    const before = (await raw((db) => get(db, 'destinations', BOOK))) as { ciphertext: Uint8Array };
+    expect(await metadataKeys()).toEqual([RAW_KEY]);
+
+    asDesktop(await newDeviceKey());
+    store = await openDestinationStore();
+    expect(await store.read(BOOK)).toEqual(native);
+    expect(await store.read(OTHER)).toMatchObject({ slot: 0, savedAt: null, directory: native.directory });
+    expect(await metadataKeys()).toEqual([WRAPPED_KEY]);
+    const after = (await raw((db) => get(db, 'destinations', BOOK))) as { directory: unknown; ciphertext: Uint8Array };
+    expect(after.directory).toEqual(native.directory);
+    expect(after.ciphertext).not.toEqual(before.ciphertext);
+  });
 });

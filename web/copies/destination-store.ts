@@ -1,5 +1,5 @@
 import { hasOnlyKeys, isPlainObject } from '../base';
-import { copyDestinationAad, localKey, openDatabase, request, seal, transact, unseal, type Schema } from '../storage';
+import { copyDestinationAad, localKey, openDatabase, request, seal, transact, unseal, type Schema, type SealedLayout } from '../storage';
 import { checkDestination, DESTINATION_INVALID, destinationSecret, type Destination } from './destination';
 
 /** The database of copy destinations, one record per work. */
@@ -42,12 +42,37 @@ async function openRecord(key: CryptoKey, bookId: string, stored: unknown): Prom
   return checkDestination(stored.directory, secret);
 }
 
-/** Opens the destination store, creating it and its key on first use. */
+/**
+ * Where the destination records are sealed: a record is its folder in clear beside the envelope,
+ * so a replaced local key seals the envelope again and keeps the folder.
+ */
+const destinationsLayout: SealedLayout = {
+  stores: ['metadata', 'destinations'],
+  async read(tx) {
+    const store = tx.objectStore('destinations');
+    const [keys, values] = await Promise.all([request(store.getAllKeys()), request(store.getAll())]);
+    return keys.map((key, i) => ({ store: 'destinations', key, value: values[i] }));
+  },
+  async keys(tx) {
+    return (await request(tx.objectStore('destinations').getAllKeys())).map((key) => ({ store: 'destinations', key }));
+  },
+  associatedData: (record) => copyDestinationAad(record.key as string),
+  envelope: {
+    open: (value) => (isPlainObject(value) ? { version: 1, iv: value.iv, ciphertext: value.ciphertext } : undefined),
+    replace: (value, sealed) => ({ directory: (value as { directory: unknown }).directory, iv: sealed.iv, ciphertext: sealed.ciphertext }),
+  },
+};
+
+/**
+ * Opens the destination store, creating it and its key on first use. Inside the desktop host the
+ * key is kept wrapped under the device key like every local key; in the browser it is a key
+ * object the page cannot read out.
+ */
 export async function openDestinationStore(): Promise<DestinationStore> {
   const database = await openDatabase(DESTINATIONS_DATABASE, DESTINATIONS_DATABASE_VERSION, destinationsSchema, false);
   let key: CryptoKey;
   try {
-    key = await localKey(database, false, false);
+    key = await localKey(database, destinationsLayout, false, false);
   } catch (error) {
     database.close();
     throw error;
