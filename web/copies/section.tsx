@@ -98,7 +98,7 @@ export function AutoCopySection({ manager, language, archive, stored, panelBusy 
       </div>
       <details class="auto-copy-code">
         <summary>{t.code}</summary>
-        <textarea readOnly rows={2} value={destination.code} spellcheck={false} autocomplete="off" onClick={(e) => e.currentTarget.select()} />
+        <textarea readOnly rows={2} aria-label={t.code} value={destination.code} spellcheck={false} autocomplete="off" onClick={(e) => e.currentTarget.select()} />
         <p class="auto-copy-note">{t.note}</p>
         <p class="auto-copy-stopped">{t.stopped}</p>
       </details>
