@@ -7,7 +7,8 @@ import { SHOTS } from './paths.mjs';
 /** A new private folder under the system's temporary folder; `remove` deletes it with its content. */
 export function tempFolder(purpose) {
   const path = mkdtempSync(join(tmpdir(), `mirl-${purpose}-`));
-  return { path, remove: () => rmSync(path, { recursive: true, force: true }) };
+  // Retried: a web process still winding down may add a cache file while the folder goes.
+  return { path, remove: () => rmSync(path, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 }) };
 }
 
 /** The parsed content of a JSON file. */
