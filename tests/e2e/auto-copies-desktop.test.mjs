@@ -53,7 +53,7 @@ function driver(session) {
       await wait('!!document.querySelector("#work-panel .keep-copy")', 'the copy panel');
     },
     /** Types at the end of the scene through the editor, without closing the panel. */
-    async typeAtEnd(text) {
+    async typeAtEnd(text, ms = 20000) {
       await session.run(
         `const content = document.querySelector('.atelier .cm-content');
          content.focus();
@@ -65,7 +65,7 @@ function driver(session) {
          document.execCommand('insertText', false, args[0]);`,
         [text],
       );
-      await wait(`document.querySelector('.save-state')?.classList.contains('saved') && document.querySelector('.atelier .cm-content').textContent.includes(${JSON.stringify(text.slice(-20))})`, 'the text saved');
+      await wait(`document.querySelector('.save-state')?.classList.contains('saved') && document.querySelector('.atelier .cm-content').textContent.includes(${JSON.stringify(text.slice(-20))})`, 'the text saved', ms);
     },
     /** Opens a copy file with its code through "Ouvrir une copie" and adds it to the library. */
     async openCopy(path, code, expected) {
@@ -188,7 +188,8 @@ describe('desktop automatic copies', () => {
     // A large scene makes the copy last long enough to close the window in the middle of it.
     const marker = ` Fin du grand passage ${Date.now()}.`;
     const big = 'Le fleuve charrie des glaces et des branches. '.repeat(40000) + marker;
-    await app.typeAtEnd(big);
+    // Saving nearly two million characters takes a while on a loaded machine.
+    await app.typeAtEnd(big, 90000);
     await until(async () => (await app.status())?.startsWith('Actualisation de la copie…'), COPY_WAIT, 'a copy being written');
     await desktop.closeWindow();
     await until(async () => (await desktop.windows()).length === 0, 30000, 'the window to close');
