@@ -3,6 +3,8 @@
 #include "app/test_timing.h"
 
 #include <cstdio>
+
+#include "copy_write.h"
 #include <string>
 
 namespace mirl {
@@ -52,7 +54,14 @@ void timing_mark(const char* milestone) {
 }
 
 void watch_page_timing(WebKitWebView* view) {
-  if (timing_enabled()) g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  if (!timing_enabled()) return;
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  // The host's part of an automatic copy: from the decoded bytes to the slot file replaced and
+  // read back, on the write's own thread.
+  set_copy_write_hook_for_test([](CopyWriteStage stage) {
+    if (stage == CopyWriteStage::Decoded) print_timing("copy-decoded", now_ms());
+    if (stage == CopyWriteStage::Replaced) print_timing("copy-replaced", now_ms());
+  });
 }
 
 }  // namespace mirl

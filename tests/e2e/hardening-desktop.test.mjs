@@ -154,6 +154,8 @@ describe('the desktop app against page scripts and planted links', () => {
           invoke('writing_fullscreen', { leave: true }),
           invoke('copy_permission', { get id() { getterRan = true; return granted; } }).catch((e) => e),
           invoke('copy_permission', { id: granted, toJSON: () => ({ id: 'other' }) }).catch((e) => e),
+          // Quotes, backslashes, control characters and a pair of surrogates still make well-formed JSON.
+          invoke('copy_permission', { id: granted + '"\\\\\\u0001\\ud83d\\ude00' }).catch((e) => e),
         ];
         // One by one: the test's own Promise.all would look up "then" on its array of answers.
         for (let i = 0; i < calls.length; i++) answers[i] = await calls[i];
@@ -163,13 +165,14 @@ describe('the desktop app against page scripts and planted links', () => {
         var seen = [];
         for (let i = from; i < to; i++) seen.push(log[i]);
       }
-      return { answers: Array.from({ length: 5 }, (_, i) => answers[i]), seen, getterRan };`);
+      return { answers: Array.from({ length: 6 }, (_, i) => answers[i]), seen, getterRan };`);
     assert.equal(r.ok, true, r.value);
     const { answers, seen, getterRan } = r.value;
     assert.deepEqual(answers.slice(0, 3), [true, false, null], 'each call reached the host as made');
     assert.equal(answers[3], 'Invalid arguments for command copy_permission', 'a getter is refused, never run');
     assert.equal(getterRan, false);
     assert.equal(answers[4], 'Invalid arguments for command copy_permission');
+    assert.equal(answers[5], false, 'an odd string reaches the host whole, as another grant');
     assert.deepEqual(seen, [], 'no replaced member ran during the calls');
   });
 

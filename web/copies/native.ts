@@ -1,5 +1,6 @@
-import { isHex64, sha256Hex, toBase64Url } from '../base';
+import { isHex64, sha256Hex } from '../base';
 import { invokeWith, type HostBridge } from '../host';
+import { base64UrlPaced } from './encode';
 import { CopyCode, copyError, throwIfAborted } from './errors';
 import {
   MAX_COPY_BYTES,
@@ -70,14 +71,13 @@ export function createNativeCopyFiles(bridge: HostBridge): CopyFiles {
       try {
         const sha256 = await sha256Hex(bytes);
         throwIfAborted(signal);
+        const ciphertext = await base64UrlPaced(bytes, signal);
         let answer: unknown;
+        const sent = performance.now();
         try {
-          answer = await invokeWith(bridge, 'copy_write', {
-            id: folder.id,
-            requestId,
-            slot: target.slot,
-            ciphertext: toBase64Url(bytes),
-          });
+          answer = await invokeWith(bridge, 'copy_write', { id: folder.id, requestId, slot: target.slot, ciphertext });
+          // The round trip through the bridge and the host, for the copy benchmark.
+          performance.measure?.('mirl:copy-bridge', { start: sent, end: performance.now() });
         } catch (error) {
           throwIfAborted(signal);
           throw error;

@@ -2,6 +2,7 @@
 import { render } from 'preact';
 import { installCloseHandler, invokeHost, isPackaged } from '../host';
 import type { LibraryLike, WorkspaceSlots } from './contract';
+import { CloseHooks } from './closing';
 import { ShellCode } from './errors';
 import { RecoveryReaderControl } from '../records/panels';
 import { FailureScreen, type StartupChoice } from './failure-screen';
@@ -11,6 +12,9 @@ import type { PanelId } from './panels';
 import { readPreferences } from './preferences';
 import { Root } from './root';
 import { shellTexts } from './texts';
+
+/** How long closing the window waits for a copy being cancelled. */
+const CLOSE_COPIES_LIMIT = 10_000;
 
 /** How the shell reaches the Library (injected so tests and later parts can replace it). */
 export interface LibraryAccess {
@@ -48,9 +52,19 @@ export async function bootWorkspace(options: ShellOptions, bookId?: string): Pro
       ...(bookId ? { bookId } : {}),
     });
     const opened = library;
+    const closing = new CloseHooks();
     if (isPackaged()) {
-      // A failed close leaves the window open: nothing is lost, the author can try again.
-      installCloseHandler(() => void opened.reloadAfterSaving(() => invokeHost('finish_close')).catch(() => undefined));
+      // A failed close leaves the window open: nothing is lost, the author can try again. A copy
+      // being written is cancelled and waited for, so that no half-written file stays behind.
+      installCloseHandler(
+        () =>
+          void opened
+            .reloadAfterSaving(async () => {
+              await closing.run(CLOSE_COPIES_LIMIT);
+              return invokeHost('finish_close');
+            })
+            .catch(() => undefined),
+      );
     }
     let initialPanel: PanelId | null = null;
     if (location.hash === '#assistance') {
@@ -58,7 +72,7 @@ export async function bootWorkspace(options: ShellOptions, bookId?: string): Pro
       history.replaceState(history.state, '', location.pathname + location.search);
     }
     render(
-      <Root library={opened} runtime={options.runtime} slots={options.slots} initialPrefs={prefs} initialPanel={initialPanel} />,
+      <Root library={opened} runtime={options.runtime} slots={options.slots} initialPrefs={prefs} initialPanel={initialPanel} closing={closing} />,
       options.root,
     );
     void options.runtime.start().catch(() => undefined);

@@ -4,6 +4,7 @@
  */
 import { CopiesPanel, LibraryCopyLinks, RecoverPanel, WorkshopPanel } from '../archive/panels';
 import { ComparisonView } from '../compare';
+import { AutoCopySection } from '../copies';
 import { FullscreenButton, LocationBar, ManuscriptEditor, ManuscriptPage, SessionCounter, SessionPanel, UndoRedo } from '../editor';
 import { ExportPanel } from '../export';
 import { HistoryPanel } from '../history';
@@ -58,7 +59,29 @@ export const PANEL_CONTENT: PanelTable = {
       <LibraryCopyLinks language={ctx.prefs.language} openPanel={ctx.openPanel} />
     </>
   ),
-  archive: (ctx) => <CopiesPanel language={ctx.prefs.language} library={ctx.library} openPanel={ctx.openPanel} />,
+  archive: (ctx) => {
+    const copies = ctx.copies;
+    return (
+      <CopiesPanel
+        language={ctx.prefs.language}
+        library={ctx.library}
+        openPanel={ctx.openPanel}
+        autoCopies={
+          copies
+            ? (prepared) => (
+                <AutoCopySection
+                  manager={copies}
+                  language={ctx.prefs.language}
+                  archive={prepared.archive}
+                  stored={prepared.stored}
+                  panelBusy={prepared.busy || ctx.library.busy}
+                />
+              )
+            : undefined
+        }
+      />
+    );
+  },
   recover: (ctx) => <RecoverPanel language={ctx.prefs.language} library={ctx.library} />,
   workshop: (ctx) => <WorkshopPanel language={ctx.prefs.language} library={ctx.library} />,
   plan: (ctx) => (

@@ -3,6 +3,7 @@ import type { ComponentChildren } from 'preact';
 import type { EditorView } from '@codemirror/view';
 import type * as Y from 'yjs';
 import type { ReadArchive, ReadWorkshop, WrittenArchive, WrittenWorkshop } from '../archive';
+import type { CopiesManager } from '../copies';
 import type { SessionControl } from '../editor';
 import type { LocalText } from '../base';
 import type { ImportDraft, SceneView, WorkDetails, WorkView } from '../model';
@@ -129,6 +130,8 @@ export interface PanelContext {
   setCard(update: Partial<CardTarget>): void;
   /** The selection of the manuscript editor, when one is shown for the open scene. */
   editorSelection(): EditorSelectionInfo | null;
+  /** The automatic copies of the open work, when the page can write them. */
+  readonly copies: CopiesManager | null;
 }
 
 /** Handed to the writing area and the chrome around it. */

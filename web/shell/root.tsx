@@ -1,6 +1,8 @@
 /** The root view: the workspace of the active work, redrawn as the Library changes. */
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useChanges } from '../base';
+import { CopiesManager, selectCopyFiles, type CopyFiles } from '../copies';
+import type { CloseHooks } from './closing';
 import type { LibraryLike, WorkspaceSlots } from './contract';
 import { showNotice } from './notice';
 import type { ShellRuntime } from './offline/runtime';
@@ -24,8 +26,22 @@ export function Root(props: {
   slots: WorkspaceSlots;
   initialPrefs: Preferences;
   initialPanel: PanelId | null;
+  /** Where the root view hands the winding down of its automatic copies before the window closes. */
+  closing?: CloseHooks;
+  /** The copy-files adapter; by default the one the page offers. */
+  copyFiles?: CopyFiles | null;
 }) {
   const { library, runtime } = props;
+  // One copies manager for the life of the view; it follows the active work by itself.
+  const [copies] = useState(() => new CopiesManager({ library, files: props.copyFiles === undefined ? selectCopyFiles() : props.copyFiles }));
+  useEffect(() => {
+    copies.start();
+    const drop = props.closing?.add(() => copies.close());
+    return () => {
+      drop?.();
+      void copies.close();
+    };
+  }, [copies]);
   const [prefs, setPrefsState] = useState(props.initialPrefs);
   // The panel the next workspace opens with: for the work it names (null: whichever comes first).
   // It is set before the switch, since the new workspace is built while the switch runs.
@@ -114,6 +130,7 @@ export function Root(props: {
             slots={props.slots}
             initialPanel={initialPanel}
             openWork={openWork}
+            copies={copies.supported ? copies : null}
           />
         )}
       </div>

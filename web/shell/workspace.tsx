@@ -5,6 +5,7 @@ import { liveCount, sceneNeighbours, scenesInOrder, useSession, workWordCount } 
 import { countForm, useChanges } from '../base';
 import { renameWork } from '../model';
 import { readableWork, type Writer } from '../writer';
+import type { CopiesManager } from '../copies';
 import type { CardTarget, EditorSelectionInfo, LibraryLike, PanelContext, WorkspaceSlots, WritingContext } from './contract';
 import { NameDialog, type NameRequest } from './name-dialog';
 import type { ShellRuntime } from './offline/runtime';
@@ -29,6 +30,7 @@ export interface WorkspaceProps {
   readonly slots: WorkspaceSlots;
   readonly initialPanel?: PanelId | null;
   openWork(id: string): Promise<void>;
+  readonly copies?: CopiesManager | null;
 }
 
 /** The workspace of one work; it is rebuilt when the active work changes. */
@@ -171,6 +173,7 @@ export function Workspace(props: WorkspaceProps) {
     card,
     setCard,
     editorSelection,
+    copies: props.copies ?? null,
   };
   const writingCtx: WritingContext = { ...ctx, scene, scenes, view, setView: onView, resumeAt };
 

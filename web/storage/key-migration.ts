@@ -32,11 +32,13 @@ export async function migrateToWrappedKey(
     const records = await transact(database, layout.stores, 'readonly', (tx) => layout.read(tx), { tombstone });
     const made = await newWrappedKey(device, database.name);
     const resealed = await mapBounded(records, WIDTH, async (record) => {
+      const envelope = layout.envelope ? layout.envelope.open(record.value) : record.value;
       // Records of another format never opened with this key: they stay as they are.
-      if (envelopeVersion(record.value) !== 1) return record;
+      if (envelopeVersion(envelope) !== 1) return record;
       const aad = layout.associatedData(record);
-      const plaintext = await unseal(oldKey, aad, record.value as SealedEnvelope);
-      return { ...record, value: await seal(made.key, aad, plaintext) };
+      const plaintext = await unseal(oldKey, aad, envelope as SealedEnvelope);
+      const sealed = await seal(made.key, aad, plaintext);
+      return { ...record, value: layout.envelope ? layout.envelope.replace(record.value, sealed) : sealed };
     });
     const outcome = await transact(
       database,

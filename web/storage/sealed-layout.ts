@@ -1,5 +1,5 @@
 import { request } from './database';
-import { JOURNAL_UPDATE_AAD, catalogAad, receiptAad, versionAad } from './envelope';
+import { JOURNAL_UPDATE_AAD, catalogAad, receiptAad, versionAad, type SealedEnvelope } from './envelope';
 import { RECEIPT_PREFIX } from './receipt';
 
 /** One sealed record as stored: its store, its key and its envelope. */
@@ -19,6 +19,14 @@ export interface SealedLayout {
   keys(tx: IDBTransaction): Promise<Array<Pick<SealedRecord, 'store' | 'key'>>>;
   /** The associated data `record` was sealed with. */
   associatedData(record: SealedRecord): string;
+  /**
+   * For records that hold more than their envelope: the envelope inside a stored value, and the
+   * value to store once it is sealed again. Without them the value is the envelope itself.
+   */
+  readonly envelope?: {
+    open(value: unknown): unknown;
+    replace(value: unknown, sealed: SealedEnvelope): unknown;
+  };
 }
 
 async function whole(tx: IDBTransaction, store: string, range?: IDBKeyRange): Promise<SealedRecord[]> {

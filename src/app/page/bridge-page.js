@@ -18,8 +18,7 @@
   const defineProperty = Object.defineProperty;
   const isArray = Array.isArray;
   const parse = JSON.parse;
-  const charCodeAt = String.prototype.charCodeAt;
-  const numberToString = Number.prototype.toString;
+  const stringify = JSON.stringify;
   const PromiseOf = Promise;
   const addListener = EventTarget.prototype.addEventListener;
   const stopImmediately = Event.prototype.stopImmediatePropagation;
@@ -30,13 +29,6 @@
   const self = globalThis;
 
   // Null-prototype tables: no inherited setter or getter runs on them.
-  const ESCAPES = create(null);
-  ESCAPES['"'] = '\\"';
-  ESCAPES['\\'] = '\\\\';
-  for (let c = 0; c < 0x20; c++) {
-    const hex = apply(numberToString, c, [16]);
-    ESCAPES[String.fromCharCode(c)] = '\\u' + (c < 0x10 ? '000' : '00') + hex;
-  }
   const queued = create(null);
   let queuedCount = 0;
   let sentCount = 0;
@@ -48,31 +40,11 @@
   const keyWaiters = create(null);
   let keyWaiterCount = 0;
 
-  // JSON text of a string, with lone surrogates escaped as JSON.stringify does.
-  const quote = (text) => {
-    let out = '"';
-    for (let i = 0; i < text.length; i++) {
-      const c = text[i];
-      const escaped = ESCAPES[c];
-      if (escaped !== undefined) {
-        out += escaped;
-        continue;
-      }
-      const code = apply(charCodeAt, text, [i]);
-      if (code >= 0xd800 && code <= 0xdfff) {
-        const next = i + 1 < text.length ? apply(charCodeAt, text, [i + 1]) : 0;
-        if (code <= 0xdbff && next >= 0xdc00 && next <= 0xdfff) {
-          out += c + text[i + 1];
-          i++;
-        } else {
-          out += '\\u' + apply(numberToString, code, [16]);
-        }
-        continue;
-      }
-      out += c;
-    }
-    return out + '"';
-  };
+  // JSON text of a string. The captured JSON.stringify, given a string itself, reads no member
+  // a page could replace (toJSON is looked up on objects only) and runs natively: a copy of tens
+  // of megabytes crosses in milliseconds, where a loop over its characters held the page for
+  // seconds. Lone surrogates come out escaped.
+  const quote = (text) => stringify(text);
 
   // A command's arguments are flat: strings, numbers, booleans and null.
   // Getters are refused rather than run; anything nested is refused.

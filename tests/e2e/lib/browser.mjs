@@ -144,10 +144,12 @@ export function launchBrowser() {
 
 /**
  * Opens `url` in a fresh context and records what the page reports: console errors,
- * uncaught exceptions and failed requests.
+ * uncaught exceptions and failed requests. `init` runs before the page's scripts.
  */
-export async function openPage(browser, url, { viewport = { width: 1280, height: 800 } } = {}) {
+export async function openPage(browser, url, { viewport = { width: 1280, height: 800 }, init } = {}) {
   const context = await browser.newContext({ viewport, locale: 'fr-FR', serviceWorkers: 'allow' });
+  // A script of the test that runs before the page's own, in every page of the context.
+  if (init) await context.addInitScript(init);
   const page = await context.newPage();
   const errors = [];
   page.on('console', (m) => {

@@ -1,6 +1,7 @@
+import type { ComponentChildren } from 'preact';
 import { saveFile } from '../../files';
 import { ARCHIVE_MEDIA_TYPE } from '../format';
-import { KeepCopySection } from './keep-copy';
+import { KeepCopySection, type PreparedCopy } from './keep-copy';
 import { LibraryCopySection } from './library-copy';
 import { OpenCopySection } from './open-copy';
 import type { Language } from '../../base';
@@ -23,15 +24,17 @@ export interface CopyPanelProps {
 export interface CopiesPanelProps extends CopyPanelProps {
   /** Opens the recovery reader or the manuscript signature panel. */
   readonly openPanel?: (id: 'reader' | 'genesis') => void;
+  /** The automatic copies below the prepared copy. */
+  readonly autoCopies?: (prepared: PreparedCopy) => ComponentChildren;
 }
 
 /** The copies of the open work: keep one, open one, and the library copy. */
-export function CopiesPanel({ language, library, save = saveCopy, onWorkAdded, openPanel }: CopiesPanelProps) {
+export function CopiesPanel({ language, library, save = saveCopy, onWorkAdded, openPanel, autoCopies }: CopiesPanelProps) {
   const t = COPY_TEXTS[language];
   return (
     <div class="archive-panel">
       {/* The panel is titled after its first section. */}
-      <KeepCopySection language={language} library={library} save={save} heading={false} />
+      <KeepCopySection language={language} library={library} save={save} heading={false} autoCopies={autoCopies} />
       <OpenCopySection language={language} library={library} onWorkAdded={onWorkAdded} />
       <LibraryCopySection language={language} library={library} save={save} />
       {openPanel && (

@@ -8,7 +8,7 @@ export {
   type CopyPanelProps,
   type LibraryCopyLinksProps,
 } from './copies-panel';
-export { KeepCopySection, type KeepCopyProps } from './keep-copy';
+export { KeepCopySection, type KeepCopyProps, type PreparedCopy } from './keep-copy';
 export { LibraryCopySection, type LibraryCopyProps } from './library-copy';
 export { OpenCopySection, type OpenCopyProps } from './open-copy';
 export { SealedCopy, type SealedCopyProps } from './sealed-copy';

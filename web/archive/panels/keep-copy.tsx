@@ -1,3 +1,4 @@
+import type { ComponentChildren } from 'preact';
 import { useState } from 'preact/hooks';
 import { WORK_ARCHIVE_FILE_NAME } from '../format';
 import type { WrittenArchive } from '../write-archive';
@@ -16,14 +17,27 @@ export interface KeepCopyProps {
   readonly heading?: boolean;
   readonly library: Pick<CopyLibrary, 'exportArchive'>;
   readonly save: SaveCopy;
+  /** Draws what follows the prepared copy: the automatic copies to a folder. */
+  readonly autoCopies?: (prepared: PreparedCopy) => ComponentChildren;
+}
+
+/** What the section below the prepared copy is told of it. */
+export interface PreparedCopy {
+  readonly archive: WrittenArchive | null;
+  /** The author ticked that the code is stored apart. */
+  readonly stored: boolean;
+  /** The copy is being prepared. */
+  readonly busy: boolean;
 }
 
 type State = { readonly phase: 'idle'; readonly failure?: string } | { readonly phase: 'preparing' } | { readonly phase: 'ready'; readonly copy: WrittenArchive; readonly failure?: string };
 
 /** "Keep a copy": prepares an archive of the open work, shows its code, saves "manuscrit.mirl". */
-export function KeepCopySection({ language, library, save, heading = true }: KeepCopyProps) {
+export function KeepCopySection({ language, library, save, heading = true, autoCopies }: KeepCopyProps) {
   const t = COPY_TEXTS[language];
   const [state, setState] = useState<State>({ phase: 'idle' });
+  // The tick belongs to one code: a newly prepared copy starts unticked.
+  const [storedCode, setStoredCode] = useState<string | null>(null);
   const task = useTask();
 
   const prepare = () => {
@@ -54,12 +68,25 @@ export function KeepCopySection({ language, library, save, heading = true }: Kee
           {t.prepare}
         </button>
       )}
-      {state.phase === 'ready' && <SealedCopy key={state.copy.code} code={state.copy.code} language={language} onSave={() => saveCopy(state.copy)} />}
+      {state.phase === 'ready' && (
+        <SealedCopy
+          key={state.copy.code}
+          code={state.copy.code}
+          language={language}
+          onSave={() => saveCopy(state.copy)}
+          onStoredChange={(stored) => setStoredCode(stored ? state.copy.code : null)}
+        />
+      )}
       {state.phase !== 'preparing' && state.failure && (
         <p class="copy-error" role="alert">
           {state.failure}
         </p>
       )}
+      {autoCopies?.({
+        archive: state.phase === 'ready' ? state.copy : null,
+        stored: state.phase === 'ready' && storedCode === state.copy.code,
+        busy: state.phase === 'preparing',
+      })}
     </section>
   );
 }

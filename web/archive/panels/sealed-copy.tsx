@@ -8,13 +8,15 @@ export interface SealedCopyProps {
   readonly language: Language;
   /** Saves the prepared file; resolves once it was handed over. */
   readonly onSave: () => Promise<void>;
+  /** Told when the author ticks or unticks that the code is stored. */
+  readonly onStoredChange?: (stored: boolean) => void;
 }
 
 /**
  * A prepared copy: its code in a read-only field, the warning, copying the code, and saving the file
  * once the author confirms the code is stored apart from it.
  */
-export function SealedCopy({ code, language, onSave }: SealedCopyProps) {
+export function SealedCopy({ code, language, onSave, onStoredChange }: SealedCopyProps) {
   const t = COPY_TEXTS[language];
   const [stored, setStored] = useState(false);
   const [copied, setCopied] = useState(false);
@@ -50,7 +52,12 @@ export function SealedCopy({ code, language, onSave }: SealedCopyProps) {
         {copied ? t.codeCopied : t.copyCode}
       </button>
       <label class="copy-stored">
-        <input type="checkbox" checked={stored} onChange={(e) => setStored(e.currentTarget.checked)} />
+        <input type="checkbox" checked={stored} onChange={(e) => {
+            const checked = e.currentTarget.checked;
+            setStored(checked);
+            onStoredChange?.(checked);
+          }}
+        />
         <span>{t.codeStored}</span>
       </label>
       <button type="button" class="copy-save" disabled={!stored || saving} onClick={save}>

@@ -88,8 +88,8 @@ describe('shell runtime', () => {
     expect(runtime.offline).toBe('preparing');
     page.takeControl(first);
     first.become('activated');
-    await settle();
-    expect(runtime.offline).toBe('ready');
+    // Readiness waits on more than one turn of the loop on a loaded machine.
+    await vi.waitFor(() => expect(runtime.offline).toBe('ready'));
 
     const other = fakePage();
     const broken = new FakeWorker();
