@@ -52,12 +52,20 @@ export async function bootWorkspace(options: ShellOptions, bookId?: string): Pro
       installCloseHandler(() => void opened.reloadAfterSaving(() => invokeHost('finish_close')).catch(() => undefined));
     }
     let initialPanel: PanelId | null = null;
-    if (location.hash === '#assistance') {
+    const assistanceReturn = location.hash === '#assistance';
+    if (assistanceReturn) {
       initialPanel = 'assistance';
       history.replaceState(history.state, '', location.pathname + location.search);
     }
     render(
-      <Root library={opened} runtime={options.runtime} slots={options.slots} initialPrefs={prefs} initialPanel={initialPanel} />,
+      <Root
+        library={opened}
+        runtime={options.runtime}
+        slots={options.slots}
+        initialPrefs={prefs}
+        initialPanel={initialPanel}
+        assistanceReturn={assistanceReturn}
+      />,
       options.root,
     );
     void options.runtime.start().catch(() => undefined);

@@ -3,6 +3,7 @@
  * `PANEL_CONTENT`; its component lives in its own folder.
  */
 import { CopiesPanel, LibraryCopyLinks, RecoverPanel, WorkshopPanel } from '../archive/panels';
+import { AssistancePanel, ConnectionController, createAssistanceClient } from '../assistance';
 import { ComparisonView } from '../compare';
 import { FullscreenButton, LocationBar, ManuscriptEditor, ManuscriptPage, SessionCounter, SessionPanel, UndoRedo } from '../editor';
 import { ExportPanel } from '../export';
@@ -12,6 +13,7 @@ import { AllScenesTrashed, PlanPanel, StructureKindGroup, TextLanguageGroup, Tra
 import { ReferencesPanel } from '../references';
 import { RevealRemembered, SearchPanelContent } from '../search';
 import { SyncStateButton, SyncStateSection } from '../sync';
+import { flushSaved } from '../writer';
 import type { PanelTable, WorkspaceSlots, WritingContext } from './contract';
 import { LibraryPanel, WorkDetailsSection } from './library-panel';
 import { AboutPanel } from './offline/about-panel';
@@ -88,6 +90,7 @@ export const PANEL_CONTENT: PanelTable = {
   privacy: (ctx) => <PrivacyPanel language={ctx.prefs.language} />,
   about: (ctx) => <AboutPanel runtime={ctx.runtime} library={ctx.library} language={ctx.prefs.language} showNotice={ctx.showNotice} />,
   sync: (ctx) => <SyncStateSection ctx={ctx} />,
+  assistance: (ctx) => <AssistancePanel ctx={ctx} noScene={<AllScenesTrashed ctx={ctx} />} />,
   session: (ctx) => (
     <SessionPanel session={ctx.session} words={ctx.words} language={ctx.prefs.language} scenes={ctx.work.scenes.filter((s) => !s.trashed).length} />
   ),
@@ -139,6 +142,18 @@ export const WORKSPACE_SLOTS: WorkspaceSlots = {
         language={ctx.prefs.language}
       />
     );
+  },
+  assistance(library, returning) {
+    return new ConnectionController({
+      client: createAssistanceClient(),
+      returning,
+      // A sign-in may leave the page for the provider's: the open work is saved first.
+      saved: async () => {
+        const writer = library.writer;
+        if (writer) await flushSaved(writer);
+      },
+      navigate: (url) => location.assign(url),
+    });
   },
   chromeEnd(ctx) {
     return <FullscreenButton language={ctx.prefs.language} showNotice={ctx.showNotice} onEnter={() => ctx.openPanel(null)} />;

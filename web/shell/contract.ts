@@ -3,6 +3,7 @@ import type { ComponentChildren } from 'preact';
 import type { EditorView } from '@codemirror/view';
 import type * as Y from 'yjs';
 import type { ReadArchive, ReadWorkshop, WrittenArchive, WrittenWorkshop } from '../archive';
+import type { ConnectionController } from '../assistance';
 import type { SessionControl } from '../editor';
 import type { LocalText } from '../base';
 import type { ImportDraft, SceneView, WorkDetails, WorkView } from '../model';
@@ -67,6 +68,15 @@ export interface CardTarget {
   readonly undoManager: Y.UndoManager | null;
 }
 
+/** The editor's current selection in the open scene, and the Writer's revision at that moment. */
+export interface EditorSelectionInfo {
+  readonly sceneId: string;
+  /** Start and end of the selection in the scene's text (UTF-16 units); equal for a bare cursor. */
+  readonly from: number;
+  readonly to: number;
+  readonly changeId: number;
+}
+
 /** Handed to panel contents: the open work and what the workspace does for them. */
 export interface PanelContext {
   readonly library: LibraryLike;
@@ -102,6 +112,10 @@ export interface PanelContext {
   readonly words: number;
   readonly card: CardTarget;
   setCard(update: Partial<CardTarget>): void;
+  /** The selection of the manuscript editor, when one is shown for the open scene. */
+  editorSelection(): EditorSelectionInfo | null;
+  /** The page's assistance connection, when the page has one. */
+  readonly assistance: ConnectionController | null;
 }
 
 /** Handed to the writing area and the chrome around it. */
@@ -132,4 +146,9 @@ export interface WorkspaceSlots {
   chromeEnd?(ctx: WritingContext): ComponentChildren;
   /** Beside the save state while the work is shared with other devices (the sync state). */
   saveStateEnd?(ctx: WritingContext): ComponentChildren;
+  /**
+   * Makes the page's assistance connection, once, when the root view starts; `returning` says
+   * that the page came back from the provider's sign-in.
+   */
+  assistance?(library: LibraryLike, returning: boolean): ConnectionController;
 }
