@@ -94,6 +94,15 @@ export function AssistancePanel(props: AssistancePanelProps) {
     }
   });
 
+  // Each step of the request starts at its heading, for the eye and for the keyboard.
+  const root = useRef<HTMLDivElement>(null);
+  const shownStage = useRef(stage);
+  useEffect(() => {
+    if (shownStage.current === stage) return;
+    shownStage.current = stage;
+    root.current?.querySelector<HTMLElement>('.assistance-request .panel-section-title')?.focus();
+  }, [stage]);
+
   const scene = ctx.work.scenes.find((s) => s.id === ctx.sceneId && !s.trashed) ?? null;
   if (!scene) {
     return (
@@ -249,9 +258,9 @@ export function AssistancePanel(props: AssistancePanelProps) {
   }
 
   return (
-    <div class="assistance-panel">
+    <div class="assistance-panel" ref={root}>
       <ConnectionSection controller={controller} state={connection} t={t} />
-      {body}
+      <div class="assistance-request">{body}</div>
       <p class="assistance-note assistance-close-note">{t.closeNote}</p>
     </div>
   );

@@ -52,6 +52,7 @@ describe('results of the desktop host', () => {
   ] as const)('presents %s as an HTTP answer', async (_, action, value, status, body) => {
     const response = nativeAnswer(ACTIONS[action], value);
     expect(response.status).toBe(status);
+    expect(response.headers.get('content-type')).toBe(value.contentType);
     expect(await response.text()).toBe(body);
   });
 

@@ -74,7 +74,9 @@ export function nativeAnswer(action: ActionForm, value: unknown): Response {
   if (ok && contentType === null && ['connection', 'connect', 'infer'].includes(action.name)) return invalid();
   const nullBody = NULL_BODY_STATUS.includes(code);
   if (nullBody && body !== '') return invalid();
-  return new Response(nullBody ? null : body, { status: code, headers: contentType === null ? {} : { 'content-type': contentType } });
+  // A text body would bring a default "text/plain" type: an empty untyped answer has no body at all.
+  const empty = nullBody || (body === '' && contentType === null);
+  return new Response(empty ? null : body, { status: code, headers: contentType === null ? {} : { 'content-type': contentType } });
 }
 
 /** The relay through the host bridge's three assistance commands. */

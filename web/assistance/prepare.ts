@@ -1,6 +1,7 @@
 /** Preparing a request from the form: the open scene's part, the added scenes and cards. */
 import { AssistanceCode, assistanceCode } from './errors';
 import type { FormState } from './form-state';
+import { AssistanceLimit } from './limits';
 import { AssistanceRequest, type AssistanceWriter, type Selection } from './request';
 
 /** The editor's selection as the workspace reports it. */
@@ -43,6 +44,8 @@ export function prepareRequest(
     if (!other || other.id === scene.id) return 'workChanged';
     selections.push({ sceneId: other.id, from: 0, to: other.text.length, writable: false });
   }
+  // A scene longer than one slice may hold is a context too long, not a change of the work.
+  if (selections.some((s) => s.to - s.from > AssistanceLimit.slice)) return 'tooLong';
   try {
     return new AssistanceRequest(writer, {
       task: form.task,

@@ -85,11 +85,13 @@ export function ProposalReview(props: ProposalReviewProps) {
         <p class="assistance-note">{t.noEdits}</p>
       ) : (
         <div class="assistance-edit">
+          <p class="assistance-counter" role="status">
+            {t.counter(index + 1, edits.length)}
+          </p>
           <div class="assistance-pager">
             <button type="button" disabled={index === 0} onClick={() => setIndex(index - 1)}>
               {t.previous}
             </button>
-            <span role="status">{t.counter(index + 1, edits.length)}</span>
             <button type="button" disabled={index >= edits.length - 1} onClick={() => setIndex(index + 1)}>
               {t.next}
             </button>

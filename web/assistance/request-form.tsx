@@ -47,6 +47,11 @@ export function RequestForm(props: RequestFormProps) {
       <h3 class="panel-section-title" tabIndex={-1}>
         {t.title}
       </h3>
+      {props.message && (
+        <p class={props.message.alert ? 'assistance-alert' : 'assistance-status'} role={props.message.alert ? 'alert' : 'status'}>
+          {props.message.text}
+        </p>
+      )}
       <fieldset>
         <legend>{t.whatTask}</legend>
         {TASKS.map((task) => (
@@ -146,11 +151,6 @@ export function RequestForm(props: RequestFormProps) {
           <option value="en">{t.english}</option>
         </select>
       </label>
-      {props.message && (
-        <p class={props.message.alert ? 'assistance-alert' : 'assistance-status'} role={props.message.alert ? 'alert' : 'status'}>
-          {props.message.text}
-        </p>
-      )}
       <button type="submit" class="assistance-primary" disabled={form.instruction.trim() === ''}>
         {t.seeWhatIsSent}
       </button>
