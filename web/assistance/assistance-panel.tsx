@@ -3,7 +3,7 @@
  * sending to the review and application of its proposal. Closing the panel withdraws the request.
  */
 import type { ComponentChildren } from 'preact';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useChanges } from '../base';
 import type { PanelContext } from '../shell';
 import { ConnectionSection } from './connection-section';
@@ -94,13 +94,17 @@ export function AssistancePanel(props: AssistancePanelProps) {
     }
   });
 
-  // Each step of the request starts at its heading, for the eye and for the keyboard.
+  // Each step of the request starts at its heading, for the eye and for the keyboard; focus
+  // elsewhere (the author typing in the text meanwhile) stays where it is.
   const root = useRef<HTMLDivElement>(null);
   const shownStage = useRef(stage);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (shownStage.current === stage) return;
     shownStage.current = stage;
-    root.current?.querySelector<HTMLElement>('.assistance-request .panel-section-title')?.focus();
+    const active = document.activeElement;
+    const panel = root.current;
+    if (!panel || (active && active !== document.body && !panel.contains(active))) return;
+    panel.querySelector<HTMLElement>('.assistance-request .panel-section-title')?.focus();
   }, [stage]);
 
   const scene = ctx.work.scenes.find((s) => s.id === ctx.sceneId && !s.trashed) ?? null;
