@@ -1,4 +1,9 @@
-import { byText, mountWorkspace, step } from '../shell/testing';
+import { render } from 'preact';
+import type { LibraryLike, WorkspaceSlots } from '../shell';
+import { DEFAULT_PREFERENCES } from '../shell/preferences';
+import { Root } from '../shell/root';
+import { byText, mountWorkspace, step, testSlots } from '../shell/testing';
+import { deferred } from '../testing';
 import type { Language } from '../base';
 import { memoryJournal, whenSaved, writerWith } from '../writer/testing';
 import { AssistanceClient } from './client';
@@ -123,6 +128,34 @@ describe('the assistant panel', () => {
     await step(() => byText<HTMLLabelElement>(panel(), 'label', `${en.permission} (ChatGPT)`).querySelector('input')!.click());
     expect(byText<HTMLButtonElement>(panel(), 'button', en.send).disabled).toBe(true);
     expect(host.calls.map((c) => c.action)).toEqual(['connection']);
+    writer.close();
+  });
+});
+
+describe('the page’s assistance connection', () => {
+  it('comes back from the sign-in as failed when still disconnected, and keeps the page inert while a sign-in starts', async () => {
+    const writer = await writerWith([['Chapitre I', ['Ouverture']]], memoryJournal());
+    const host = fakeHost('native', { phase: 'disconnected' });
+    const gate = deferred<void>();
+    const slots: WorkspaceSlots = {
+      ...testSlots,
+      assistance: (_, returning) =>
+        new ConnectionController({ client: new AssistanceClient(host.transport), saved: () => gate.promise, navigate: () => undefined, returning }),
+    };
+    const library = { busy: false, activeId: 'w', books: [], writer, linked: false, subscribe: () => () => undefined } as unknown as LibraryLike;
+    document.body.innerHTML = '<div id="root"></div>';
+    const root = document.getElementById('root')!;
+    await step(() => render(<Root library={library} slots={slots} initialPrefs={DEFAULT_PREFERENCES} initialPanel="assistance" assistanceReturn />, root));
+    await vi.waitFor(() => expect(panel().textContent).toContain(fr.failed));
+    const workspace = root.querySelector<HTMLElement>('.workspace')!;
+    expect(workspace.inert).toBe(false);
+    await step(() => button(fr.continueWith).click());
+    expect(workspace.inert).toBe(true);
+    await step(() => gate.resolve());
+    await vi.waitFor(() => expect(panel().textContent).toContain(fr.authorizing));
+    expect(workspace.inert).toBe(false);
+    expect(host.opened).toHaveLength(1);
+    await step(() => render(null, root));
     writer.close();
   });
 });
