@@ -53,11 +53,14 @@ AssistanceProgram::AssistanceProgram(asio::any_io_executor executor)
 
 AssistanceProgram::~AssistanceProgram() {
   close_fd(input_fd_);
-  if (pid_ > 0) {
-    // The event loop is gone with us: nothing will wait for a grace time any more.
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+  if (pid_ <= 0) return;
+  // The event loop is gone with us: the grace time is waited for here, then the program is killed.
+  for (int i = 0; i < 20; ++i) {
+    if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+    ::usleep(100000);
   }
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
 }
 
 std::shared_ptr<AssistanceProgram> AssistanceProgram::launch(asio::any_io_executor executor,

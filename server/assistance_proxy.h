@@ -55,6 +55,8 @@ class AssistanceProxy : public std::enable_shared_from_this<AssistanceProxy> {
  public:
   using Done = std::function<void(PageAnswer)>;
 
+  /// Bytes of a request body of the page, as the contract bounds it.
+  static constexpr std::size_t kMaxRequestBody = 524288;
   /// At most this many requests are relayed at once.
   static constexpr std::size_t kMaxInFlight = 8;
   /// After a failed launch, the next "connection" may try again after this.
