@@ -1,7 +1,5 @@
 #include "assistance_proxy.h"
 
-#include <algorithm>
-
 #include "assistance_contract.h"
 #include "base/random.h"
 #include "log.h"
@@ -21,25 +19,9 @@ const a::ActionInfo* action_at(std::string_view path) {
   return nullptr;
 }
 
-bool is_lower_host_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':' || c == '[' || c == ']';
-}
-
 PageAnswer status_only(unsigned status) { return {status, {}}; }
 
 }  // namespace
-
-std::optional<std::string> origin_authority(std::string_view origin) {
-  std::string_view rest;
-  if (origin.starts_with("http://"))
-    rest = origin.substr(7);
-  else if (origin.starts_with("https://"))
-    rest = origin.substr(8);
-  else
-    return std::nullopt;
-  if (rest.empty() || !std::all_of(rest.begin(), rest.end(), is_lower_host_char)) return std::nullopt;
-  return std::string(rest);
-}
 
 /// One request of the page, from its checks to its answer.
 class AssistanceProxy::Call final : public PageCall, public std::enable_shared_from_this<Call> {

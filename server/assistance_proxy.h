@@ -14,6 +14,7 @@
 #include "assistance_exchange.h"
 #include "assistance_launch.h"
 #include "net.h"
+#include "origin.h"
 
 namespace mirl::server {
 
@@ -93,9 +94,5 @@ class AssistanceProxy : public std::enable_shared_from_this<AssistanceProxy> {
   std::size_t in_flight_ = 0;
   bool stopped_ = false;
 };
-
-/// "scheme://host[:port]" with a lower-case http or https scheme and host, no
-/// user part, path, query or fragment: answers its host[:port], or nothing.
-std::optional<std::string> origin_authority(std::string_view origin);
 
 }  // namespace mirl::server

@@ -164,9 +164,16 @@ class HttpSession final : public Connection, public std::enable_shared_from_this
         res.set(http::field::upgrade, "websocket");
         return send(std::move(res), head);
       }
-      case Route::assistance:
-        // Assistance is not offered by this server.
-        return send(text_response(http::status::not_found, req.version(), req.keep_alive(), "Not found\n"), head);
+      case Route::assistance: {
+        // Assistance is not offered here: the page is told so in the contract's own words,
+        // which a browser does not report as a failed load.
+        if (path != "/assistance/connection")
+          return send(text_response(http::status::not_found, req.version(), req.keep_alive(), "Not found\n"), head);
+        auto res = text_response(http::status::ok, req.version(), req.keep_alive(), "{\"available\":false}");
+        res.set(http::field::content_type, "application/json");
+        res.set(http::field::cache_control, "no-store");
+        return send(std::move(res), head);
+      }
       case Route::file:
         return answer_file(req, path, head);
     }

@@ -1,6 +1,6 @@
 #include "options.h"
 
-#include "assistance_proxy.h"
+#include "origin.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -104,7 +104,7 @@ describe('the assistant panel in the browser edition', () => {
     await page.waitForFunction((scene) => [...document.querySelectorAll('.cm-line')].map((l) => l.textContent).join('\n') === scene, SCENE);
   });
 
-  test('a change to the work withdraws an open proposal; English and dark', async () => {
+  test('a reply that cannot be reviewed changes nothing; a change to the work withdraws an open proposal; English and dark', async () => {
     await page.click('.rail-settings');
     await click('.setting-group button', 'Sombre');
     await click('.setting-group button', 'English');
@@ -113,6 +113,13 @@ describe('the assistant panel in the browser edition', () => {
     await click('.assistance-form button', 'See what will be sent');
     await page.waitForSelector('.assistance-preview');
     await shot('browser-assistance-preview-en-dark');
+    provider.state.reply = (r) => (r.input === 'Réponds uniquement OK' ? 'OK' : 'Here are my remarks: …');
+    await tick('I allow');
+    await click('.assistance-preview button', 'Send this request');
+    await page.waitForFunction(() => document.querySelector('.assistance-panel')?.textContent.includes('This proposal cannot be reviewed. The manuscript is unchanged.'));
+    await shot('browser-assistance-unreviewable-en-dark', '.assistance-preview .assistance-check');
+    assert.equal(await sceneText(), SCENE);
+    provider.state.reply = proposalReply;
     await tick('I allow');
     await click('.assistance-preview button', 'Send this request');
     await page.waitForSelector('.assistance-review');
@@ -125,5 +132,19 @@ describe('the assistant panel in the browser edition', () => {
     assert.equal(await page.locator('.assistance-review').count(), 0);
     await shot('browser-assistance-withdrawn-en-dark');
     assert.deepEqual(errors, []);
+  });
+
+  test('a server that offers no assistance: the request can be prepared, nothing is sent', async () => {
+    const plain = await startMirlServer();
+    const opened = await openPage(browser, `${plain.url}/#assistance`);
+    try {
+      await opened.page.waitForSelector('.assistance-panel .assistance-connection');
+      await opened.page.waitForFunction(() => document.querySelector('.assistance-connection')?.textContent.includes('Connexion ChatGPT indisponible ici pour le moment.'));
+      await screenshot(opened.page, 'browser-assistance-unavailable-fr');
+      assert.deepEqual(opened.errors, []);
+    } finally {
+      await opened.context.close();
+      await plain.stop();
+    }
   });
 });

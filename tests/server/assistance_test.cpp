@@ -214,9 +214,16 @@ TEST_F(AssistanceRoute, ANinthRequestInFlightIsRefused) {
   for (auto& t : hanging) t.join();
 }
 
-TEST(AssistanceOff, WithoutTheSettingTheRouteOffersNoAssistance) {
+TEST(AssistanceOff, WithoutTheSettingTheRouteSaysNoAssistanceIsOffered) {
   ServerProcess server({});
-  EXPECT_EQ(status_of(raw_exchange(server.port(), "GET /assistance/connection HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")), 404);
+  auto ask = [&](const std::string& line) {
+    return split(raw_exchange(server.port(), line + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+  };
+  Answer connection = ask("GET /assistance/connection");
+  EXPECT_EQ(connection.status, 200);
+  EXPECT_EQ(connection.body, R"({"available":false})");
+  EXPECT_EQ(ask("POST /assistance/infer").status, 405);
+  EXPECT_EQ(ask("GET /assistance/infer").status, 404);
 }
 
 }  // namespace

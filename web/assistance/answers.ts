@@ -2,13 +2,40 @@
 import { JSON_CONTENT_TYPE, type ActionForm } from './actions';
 import { AssistanceCode, refuse } from './errors';
 
+/**
+ * Reads and drops a body the client does not use, up to `limit` bytes; a longer one is cut off.
+ * Reading it whole keeps a small refusal from showing up as an aborted load.
+ */
+export async function discardBody(response: Response, limit: number): Promise<void> {
+  try {
+    await readBoundedText(response, limit);
+  } catch {
+    /* cut off, or not text: dropped either way */
+  }
+}
+
 /** A successful answer's body as text, read up to `limit` bytes (more is `MIRL_ASSISTANCE_LIMIT`). */
 export async function readBoundedText(response: Response, limit: number): Promise<string> {
-  const declared = Number(response.headers.get('content-length'));
-  if (Number.isFinite(declared) && declared > limit) {
+  const declared = response.headers.get('content-length');
+  const length = declared !== null && /^\d{1,16}$/.test(declared) ? Number(declared) : null;
+  if (length !== null && length > limit) {
     await response.body?.cancel().catch(() => undefined);
     refuse(AssistanceCode.limit);
   }
+  // A declared length within the limit is read at once; the browser holds the body to it. A
+  // stream read to its end here would also do, but Chromium reports such a read of a
+  // "no-store" answer as an aborted load.
+  const bytes = length !== null ? new Uint8Array(await response.arrayBuffer()) : await readStream(response, limit);
+  if (bytes.byteLength > limit) refuse(AssistanceCode.limit);
+  try {
+    return new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(bytes);
+  } catch {
+    return refuse(AssistanceCode.hostInvalid);
+  }
+}
+
+// A body of unknown length, read chunk by chunk and given up past `limit` bytes.
+async function readStream(response: Response, limit: number): Promise<Uint8Array> {
   const chunks: Uint8Array[] = [];
   let size = 0;
   const reader = response.body?.getReader();
@@ -30,11 +57,7 @@ export async function readBoundedText(response: Response, limit: number): Promis
     bytes.set(chunk, at);
     at += chunk.byteLength;
   }
-  try {
-    return new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(bytes);
-  } catch {
-    return refuse(AssistanceCode.hostInvalid);
-  }
+  return bytes;
 }
 
 /**
@@ -44,11 +67,11 @@ export async function readBoundedText(response: Response, limit: number): Promis
  */
 export async function readAnswer(action: ActionForm, response: Response): Promise<unknown> {
   if (response.status < 200 || response.status > 299) {
-    await response.body?.cancel().catch(() => undefined);
+    await discardBody(response, action.answerLimit);
     refuse(AssistanceCode.hostUnavailable);
   }
   if (!JSON_CONTENT_TYPE.test(response.headers.get('content-type') ?? '')) {
-    await response.body?.cancel().catch(() => undefined);
+    await discardBody(response, action.answerLimit);
     refuse(AssistanceCode.hostInvalid);
   }
   const text = await readBoundedText(response, action.answerLimit);
@@ -62,7 +85,7 @@ export async function readAnswer(action: ActionForm, response: Response): Promis
 /** An answer whose body the front end ignores ("disconnect", "select"): a success status, a body within the limit. */
 export async function readIgnoredAnswer(action: ActionForm, response: Response): Promise<void> {
   if (response.status < 200 || response.status > 299) {
-    await response.body?.cancel().catch(() => undefined);
+    await discardBody(response, action.answerLimit);
     refuse(AssistanceCode.hostUnavailable);
   }
   await readBoundedText(response, action.answerLimit);

@@ -4,7 +4,7 @@
  * started is discarded as `MIRL_ASSISTANCE_REVOKED`.
  */
 import { ACTIONS, type ActionForm } from './actions';
-import { readAnswer, readIgnoredAnswer } from './answers';
+import { discardBody, readAnswer, readIgnoredAnswer } from './answers';
 import { assistanceCode, AssistanceCode, refuse } from './errors';
 import { AssistanceLimit } from './limits';
 import { BARE_AUTHORIZATION_URL, readAuthorizationRecord, readConnectionRecord, readInferenceRecord, type ConnectionRecord } from './records';
@@ -124,7 +124,7 @@ export class AssistanceClient {
     return this.read(call, async () => {
       const response = await this.send(call, action, null, null, recover && this.kind === 'native');
       if (response.status === 404 || response.status === 503) {
-        await response.body?.cancel().catch(() => undefined);
+        await discardBody(response, action.answerLimit);
         return null;
       }
       const record = readConnectionRecord(await readAnswer(action, response));

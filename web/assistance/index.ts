@@ -1,6 +1,6 @@
 // Writing assistance in the front end: the contract's client, the connection, requests and their review.
 export { ACTIONS, actionAt, JSON_CONTENT_TYPE, type ActionForm, type ActionName } from './actions';
-export { readAnswer, readBoundedText, readIgnoredAnswer } from './answers';
+export { discardBody, readAnswer, readBoundedText, readIgnoredAnswer } from './answers';
 export { AssistancePanel, type AssistancePanelProps } from './assistance-panel';
 export { chooseTransport, createAssistanceClient } from './choose-client';
 export { AssistanceClient, type ConnectOptions } from './client';
