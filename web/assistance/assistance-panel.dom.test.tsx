@@ -1,5 +1,6 @@
 import { render } from 'preact';
 import type { LibraryLike, WorkspaceSlots } from '../shell';
+import { ShellRuntime } from '../shell/offline/runtime';
 import { DEFAULT_PREFERENCES } from '../shell/preferences';
 import { Root } from '../shell/root';
 import { byText, mountWorkspace, step, testSlots } from '../shell/testing';
@@ -145,7 +146,7 @@ describe('the page’s assistance connection', () => {
     const library = { busy: false, activeId: 'w', books: [], writer, linked: false, subscribe: () => () => undefined } as unknown as LibraryLike;
     document.body.innerHTML = '<div id="root"></div>';
     const root = document.getElementById('root')!;
-    await step(() => render(<Root library={library} slots={slots} initialPrefs={DEFAULT_PREFERENCES} initialPanel="assistance" assistanceReturn />, root));
+    await step(() => render(<Root library={library} runtime={new ShellRuntime()} slots={slots} initialPrefs={DEFAULT_PREFERENCES} initialPanel="assistance" assistanceReturn />, root));
     await vi.waitFor(() => expect(panel().textContent).toContain(fr.failed));
     const workspace = root.querySelector<HTMLElement>('.workspace')!;
     expect(workspace.inert).toBe(false);
