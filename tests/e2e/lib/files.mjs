@@ -7,7 +7,8 @@ import { SHOTS } from './paths.mjs';
 /** A new private folder under the system's temporary folder; `remove` deletes it with its content. */
 export function tempFolder(purpose) {
   const path = mkdtempSync(join(tmpdir(), `mirl-${purpose}-`));
-  return { path, remove: () => rmSync(path, { recursive: true, force: true }) };
+  // A web process that outlives its driver by a moment may still write its shader cache here.
+  return { path, remove: () => rmSync(path, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }) };
 }
 
 /** The parsed content of a JSON file. */
