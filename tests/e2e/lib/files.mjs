@@ -7,8 +7,19 @@ import { SHOTS } from './paths.mjs';
 /** A new private folder under the system's temporary folder; `remove` deletes it with its content. */
 export function tempFolder(purpose) {
   const path = mkdtempSync(join(tmpdir(), `mirl-${purpose}-`));
-  // A web process that outlives its driver by a moment may still write its shader cache here.
-  return { path, remove: () => rmSync(path, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }) };
+  // A web process that outlives its window by a moment may still write its shader cache here:
+  // a folder that fills again while it is emptied is tried again, for up to five seconds.
+  const remove = () => {
+    for (let attempt = 1; ; attempt++) {
+      try {
+        return rmSync(path, { recursive: true, force: true });
+      } catch (e) {
+        if (e.code !== 'ENOTEMPTY' || attempt === 50) throw e;
+        Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 100);
+      }
+    }
+  };
+  return { path, remove };
 }
 
 /** The parsed content of a JSON file. */
