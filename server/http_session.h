@@ -1,9 +1,15 @@
-// One HTTP connection: answers file, health and metrics requests, and hands
-// relay upgrades over to a RelaySession.
+// One HTTP connection: answers file, health and metrics requests, hands
+// relay upgrades over to a RelaySession and assistance requests to the
+// AssistanceProxy.
 #pragma once
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <memory>
 #include <string>
+
+#include "assistance_proxy.h"
 
 #include "relay_limits.h"
 #include "negotiation.h"
@@ -72,10 +78,42 @@ class HttpSession final : public Connection, public std::enable_shared_from_this
   void do_read() {
     parser_.emplace();
     parser_->header_limit(kMaxRequestHeaderBytes);
+    // A declared length is weighed with the header: no request body here is ever larger.
+    parser_->body_limit(AssistanceProxy::kMaxRequestBody);
     beast::get_lowest_layer(stream_).expires_after(kRequestTimeout);
     reading_ = true;
-    http::async_read(stream_, buffer_, *parser_,
-                     beast::bind_front_handler(&HttpSession::on_read, this->shared_from_this()));
+    http::async_read_header(stream_, buffer_, *parser_,
+                            beast::bind_front_handler(&HttpSession::on_header, this->shared_from_this()));
+  }
+
+  // Assistance POSTs carry a bounded body; every other request is read whole
+  // as before, and one that carries a body is refused.
+  void on_header(error_code ec, std::size_t) {
+    if (ec) return on_read(ec, 0);
+    const auto& head = parser_->get();
+    if (state_->assistance && head.method() == http::verb::post && route_of(path_of(head.target())) == Route::assistance) {
+      body_parser_.emplace(std::move(*parser_));
+      parser_.reset();
+      return http::async_read(stream_, buffer_, *body_parser_,
+                              beast::bind_front_handler(&HttpSession::on_assistance_body, this->shared_from_this()));
+    }
+    http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&HttpSession::on_read, this->shared_from_this()));
+  }
+
+  void on_assistance_body(error_code ec, std::size_t) {
+    reading_ = false;
+    if (ec == http::error::body_limit)
+      return send(text_response(http::status::payload_too_large, 11, false, "Request too large\n"));
+    if (ec) {
+      if (ec.category() == make_error_code(http::error::end_of_stream).category())
+        return send(text_response(http::status::bad_request, 11, false, "Bad request\n"));
+      return;
+    }
+    http::request<http::string_body> req = body_parser_->release();
+    body_parser_.reset();
+    if (close_after_write_) req.keep_alive(false);
+    std::string body = std::move(req.body());
+    answer_assistance(req, std::move(body));
   }
 
   void on_read(error_code ec, std::size_t) {
@@ -85,6 +123,7 @@ class HttpSession final : public Connection, public std::enable_shared_from_this
       // A request too large or malformed gets a plain refusal; a timeout or a reset gets nothing.
       if (ec.category() == make_error_code(http::error::end_of_stream).category())
         return send(text_response(ec == http::error::header_limit ? http::status::request_header_fields_too_large
+                                  : ec == http::error::body_limit ? http::status::payload_too_large
                                                                   : http::status::bad_request,
                                   11, false, "Bad request\n"));
       return;
@@ -101,6 +140,7 @@ class HttpSession final : public Connection, public std::enable_shared_from_this
   void answer(http::request<http::empty_body>&& req) {
     std::string_view path = path_of(req.target());
     bool head = req.method() == http::verb::head;
+    if (state_->assistance && route_of(path) == Route::assistance) return answer_assistance(req, {});
     if (req.method() != http::verb::get && !head) {
       auto res = text_response(http::status::method_not_allowed, req.version(), req.keep_alive(),
                                "Method not allowed\n");
@@ -124,12 +164,79 @@ class HttpSession final : public Connection, public std::enable_shared_from_this
         res.set(http::field::upgrade, "websocket");
         return send(std::move(res), head);
       }
-      case Route::assistance:
-        // The assistance proxy answers here once it exists.
-        return send(text_response(http::status::not_found, req.version(), req.keep_alive(), "Not found\n"), head);
+      case Route::assistance: {
+        // Assistance is not offered here: the page is told so in the contract's own words,
+        // which a browser does not report as a failed load.
+        if (path != "/assistance/connection")
+          return send(text_response(http::status::not_found, req.version(), req.keep_alive(), "Not found\n"), head);
+        auto res = text_response(http::status::ok, req.version(), req.keep_alive(), "{\"available\":false}");
+        res.set(http::field::content_type, "application/json");
+        res.set(http::field::cache_control, "no-store");
+        return send(std::move(res), head);
+      }
       case Route::file:
         return answer_file(req, path, head);
     }
+  }
+
+  template <class Body>
+  void answer_assistance(const http::request<Body>& req, std::string body) {
+    PageRequest page;
+    page.method = req.method();
+    page.path = std::string(path_of(req.target()));
+    page.host = std::string(req[http::field::host]);
+    if (req.find(http::field::origin) != req.end()) page.origin = std::string(req[http::field::origin]);
+    page.content_type = std::string(req[http::field::content_type]);
+    if (auto csrf = req.find("x-mirl-assistance"); csrf != req.end()) page.csrf = std::string(csrf->value());
+    page.body = std::move(body);
+    unsigned version = req.version();
+    bool keep_alive = req.keep_alive();
+    auto call = state_->assistance->handle(std::move(page), [self = this->shared_from_this(), version, keep_alive](PageAnswer answer) {
+      self->send_assistance(std::move(answer), version, keep_alive);
+    });
+    if (!call) return;
+    assistance_call_ = std::move(call);
+    watch_client();
+  }
+
+  // While the program works, a page that goes away is noticed: its call is abandoned.
+  void watch_client() {
+    beast::get_lowest_layer(stream_).socket().async_wait(
+        tcp::socket::wait_read, [self = this->shared_from_this()](error_code ec) { self->on_client_readable(ec); });
+  }
+
+  void on_client_readable(error_code ec) {
+    if (ec || !assistance_call_) return;
+    auto& socket = beast::get_lowest_layer(stream_).socket();
+    char byte;
+    ssize_t n = ::recv(socket.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    // More bytes (a pipelined request, a TLS record) mean the page is still there.
+    if (n > 0) return;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return watch_client();
+    auto call = std::move(assistance_call_);
+    assistance_call_.reset();
+    call->abandon();
+    error_code ignored;
+    socket.shutdown(tcp::socket::shutdown_both, ignored);
+    socket.close(ignored);
+  }
+
+  void send_assistance(PageAnswer answer, unsigned version, bool keep_alive) {
+    if (assistance_call_) {
+      assistance_call_.reset();
+      error_code ignored;
+      beast::get_lowest_layer(stream_).socket().cancel(ignored);
+    }
+    // The read's deadline may have passed while the program worked: the answer gets one of its own.
+    beast::get_lowest_layer(stream_).expires_after(kRequestTimeout);
+    http::response<http::string_body> res{static_cast<http::status>(answer.status), version};
+    res.set(http::field::cache_control, "no-store");
+    res.set("X-Content-Type-Options", "nosniff");
+    if (!answer.body.empty()) res.set(http::field::content_type, "application/json");
+    res.body() = std::move(answer.body);
+    res.keep_alive(keep_alive);
+    res.prepare_payload();
+    send(std::move(res));
   }
 
   void answer_file(const http::request<http::empty_body>& req, std::string_view path, bool head) {
@@ -261,6 +368,8 @@ class HttpSession final : public Connection, public std::enable_shared_from_this
   Stream stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::empty_body>> parser_;
+  std::optional<http::request_parser<http::string_body>> body_parser_;
+  std::shared_ptr<PageCall> assistance_call_;
   ClientAddress peer_;
   AddressLimits::Slot slot_;
   bool trusted_peer_ = false;

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "origin.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -97,6 +99,14 @@ devices of each room at /relay/<room>.
   --idle-timeout SECONDS       drop a connection that stays silent, pings included (default 60)
   --drain-timeout SECONDS      on SIGTERM, time given to close connections cleanly (default 10)
   --trusted-proxy ADDR         a reverse proxy whose X-Forwarded-For is believed (repeatable)
+  --assistance DIR             offer writing assistance at /assistance/: DIR holds the
+                               assistance program ("assistance/bun" and
+                               "assistance/native-assistance.mjs"), launched on first use.
+                               Whoever reaches the page may use the account signed in there.
+  --assistance-data DIR        folder for the program's storage (needed with --assistance)
+  --assistance-origin ORIGIN   the page's origin as browsers see it, for example
+                               https://writer.example.org (default: this server's address);
+                               assistance requests naming another host are refused
   --config FILE                read settings from FILE first: "name = value" lines
   --help                       show this text
   --version                    show the version
@@ -164,6 +174,15 @@ std::optional<std::string> apply_option(std::string_view name, std::string_view 
     auto n = number(3600);
     if (!n) return bad("needs a number of seconds from 0 to 3600");
     o.drain_timeout = std::chrono::seconds(*n);
+  } else if (name == "assistance") {
+    if (value.empty()) return bad("needs a folder");
+    o.assistance = std::string(value);
+  } else if (name == "assistance-data") {
+    if (value.empty() || value.front() != '/') return bad("needs an absolute folder");
+    o.assistance_data = std::string(value);
+  } else if (name == "assistance-origin") {
+    if (!origin_authority(value)) return bad("needs an origin such as https://writer.example.org");
+    o.assistance_origin = std::string(value);
   } else if (name == "trusted-proxy") {
     if (!is_ip_address(std::string(value))) return bad("needs an IP address");
     o.trusted_proxies.emplace_back(value);

@@ -31,6 +31,9 @@ struct Options {
   std::chrono::seconds idle_timeout{60};
   std::chrono::seconds drain_timeout{10};
   std::vector<std::string> trusted_proxies;
+  std::string assistance;         // resource folder holding "assistance/"; empty: no assistance route
+  std::string assistance_data;    // folder of the program's storage folder
+  std::string assistance_origin;  // the page's origin; empty: the server's own address
 };
 
 /// Parsing ended without options to run with: help, version or an error.

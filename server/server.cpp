@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/policy.h"
+#include "assistance_proxy.h"
 #include "relay_limits.h"
 #include "listener.h"
 #include "log.h"
@@ -84,6 +85,14 @@ Server::Server(asio::io_context& ioc, Options options)
   auto address = asio::ip::make_address(o.address, ec);
   if (ec) throw std::runtime_error("--address " + o.address + " is not an IP address");
   listener_ = std::make_shared<Listener>(ioc, tcp::endpoint(address, o.port), state_);
+  if (!o.assistance.empty()) {
+    if (o.assistance_data.empty()) throw std::runtime_error("--assistance needs --assistance-data");
+    std::string origin = o.assistance_origin.empty() ? url() : o.assistance_origin;
+    if (!origin_authority(origin)) throw std::runtime_error("the assistance origin " + origin + " is not an origin");
+    // The sign-in sends the author's browser back to the page, which opens its assistant.
+    state_->assistance = std::make_shared<AssistanceProxy>(
+        state_->executor, AssistanceSettings{{o.assistance, o.assistance_data, origin + "/"}, origin});
+  }
   if (o.redis) {
     state_->redis = std::make_shared<RedisBridge>(state_->executor, *o.redis, state_->rooms, state_->metrics);
     state_->rooms.set_observer(state_->redis.get());
@@ -143,6 +152,7 @@ void Server::sweep() {
 void Server::drain() {
   if (state_->draining) return;
   state_->draining = true;
+  if (state_->assistance) state_->assistance->stop();
   listener_->stop();
   std::vector<Connection*> all(state_->connections.begin(), state_->connections.end());
   for (Connection* c : all) c->shutdown();
@@ -165,6 +175,7 @@ void Server::finish() {
   error_code ignored;
   signals_.cancel(ignored);
   if (state_->redis) state_->redis->stop();
+  if (state_->assistance) state_->assistance->stop();
   ioc_.stop();
 }
 

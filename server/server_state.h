@@ -18,6 +18,7 @@
 
 namespace mirl::server {
 
+class AssistanceProxy;
 class Connection;
 class RedisBridge;
 
@@ -38,6 +39,7 @@ struct ServerState {
   std::shared_ptr<ssl::context> tls;
   std::vector<ClientAddress> trusted_proxies;
   std::shared_ptr<RedisBridge> redis;  // null when the node stands alone
+  std::shared_ptr<AssistanceProxy> assistance;  // null unless assistance is offered
   std::unordered_set<Connection*> connections;
   bool draining = false;
   /// Called (posted) when draining and the last connection has ended.

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <glib.h>
 #include <nlohmann/json.hpp>
 
 #include "base/files.h"
@@ -23,23 +22,23 @@ constexpr const char* kHostIdFile = "host-id";
 constexpr std::string_view kHostIdPrefix = "urn:uuid:";
 constexpr std::size_t kMaxHostIdFile = 64;
 
+// Creates `path` (absolute) and its missing parents, each 0700; an existing folder is fine.
+bool make_directories(const std::string& path) {
+  for (std::size_t at = 1; at <= path.size(); ++at) {
+    if (at < path.size() && path[at] != '/') continue;
+    const std::string prefix = path.substr(0, at);
+    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool regular_of_size(const std::string& path, std::size_t min, std::size_t max, bool executable) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   auto size = static_cast<std::size_t>(st.st_size);
   if (size < min || size > max) return false;
   return !executable || (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
-}
-
-// A version-4 UUID from 16 random bytes, in lower case.
-std::optional<std::string> random_uuid_v4() {
-  auto hex = random_hex(16);
-  if (!hex) return std::nullopt;
-  std::string h = *hex;
-  static constexpr char kDigits[] = "0123456789abcdef";
-  h[12] = '4';
-  h[16] = kDigits[8 + (g_ascii_xdigit_value(h[16]) & 3)];
-  return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20);
 }
 
 Outcome<std::string> read_host_id_file(int dir) {
@@ -98,7 +97,7 @@ Outcome<ProgramFiles> check_program_files(const std::string& resources) {
 Outcome<std::string> prepare_storage_directory(const std::string& data) {
   using R = Outcome<std::string>;
   if (data.empty() || data[0] != '/' || data.find('\0') != std::string::npos) return R::fail("data folder");
-  if (g_mkdir_with_parents(data.c_str(), 0700) != 0) return R::fail("data folder");
+  if (!make_directories(data)) return R::fail("data folder");
   const std::string path = data + "/" + kFolder;
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return R::fail("storage folder");
   // Opened without following a link, so the permissions set and the folder

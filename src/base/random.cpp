@@ -35,4 +35,16 @@ std::optional<std::string> random_hex(std::size_t n) {
   return out;
 }
 
+std::optional<std::string> random_uuid_v4() {
+  auto hex = random_hex(16);
+  if (!hex) return std::nullopt;
+  std::string h = *hex;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  // The version nibble is 4; the variant keeps the two low bits of its random digit.
+  auto value = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+  h[12] = '4';
+  h[16] = kDigits[8 + (value(h[16]) & 3)];
+  return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20);
+}
+
 }  // namespace mirl

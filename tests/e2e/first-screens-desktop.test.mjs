@@ -52,11 +52,14 @@ describe('desktop first screens', () => {
       return null;`, [text]);
     await session.type('.cm-content', '\uE010 Dernière ligne.');
     await until(() => js('document.querySelector(".cm-content").innerText.includes("Dernière ligne.")'), 5000, 'the typed end');
-    const seen = await js(`(() => {
+    // The editor scrolls the caret into view in its next measure, which a loaded machine can
+    // put after the typed text shows: look until it has settled, and report where it stood.
+    const place = () => js(`(() => {
       const caret = document.querySelector('.cm-cursor').getBoundingClientRect();
       const bar = document.querySelector('.location-bar').getBoundingClientRect();
-      return { caret: caret.bottom, bar: bar.top, height: innerHeight };
+      return { caret: caret.bottom, bar: bar.top };
     })()`);
+    const seen = await until(async () => { const p = await place(); return p.caret <= p.bar && p; }, 3000, 'the caret above the location bar').catch(place);
     assert.ok(seen.caret <= seen.bar, `the caret (bottom ${seen.caret}) stays above the location bar (top ${seen.bar})`);
     await session.screenshot('desktop-fullscreen-typing-fr');
     await session.keys(F11);

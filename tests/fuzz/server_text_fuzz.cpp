@@ -1,7 +1,7 @@
 // The server's parsers of text from outside: request targets, the config
 // file, the --redis address, forwarded client addresses, encodings, tags and
-// the pages' inline scripts. The first byte picks the parser.
-// fuzz-sources: server/room_name.cpp server/routes.cpp server/options.cpp server/redis_url.cpp server/client_address.cpp server/negotiation.cpp server/inline_scripts.cpp
+// the pages' inline scripts, the assistance origin. The first byte picks the parser.
+// fuzz-sources: server/room_name.cpp server/routes.cpp server/options.cpp server/redis_url.cpp server/client_address.cpp server/negotiation.cpp server/inline_scripts.cpp server/origin.cpp
 // fuzz-packages: libcrypto
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include "inline_scripts.h"
 #include "negotiation.h"
 #include "options.h"
+#include "origin.h"
 #include "redis_url.h"
 #include "room_name.h"
 #include "routes.h"
@@ -23,7 +24,7 @@ using namespace mirl::server;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 7) {
+  switch (data[0] % 8) {
     case 0: {
       auto room = relay_room_of(text);
       if (room) {
@@ -67,6 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Options options;
       auto eq = text.find('=');
       if (eq != std::string_view::npos) apply_option(text.substr(0, eq), text.substr(eq + 1), options);
+      break;
+    }
+    case 7: {
+      // An accepted origin names a host a Host header can match: no path, user part or fragment.
+      if (auto authority = origin_authority(text)) {
+        CHECK(!authority->empty() && text.ends_with(*authority));
+        CHECK(authority->find_first_of("/@?#") == std::string::npos);
+      }
       break;
     }
   }

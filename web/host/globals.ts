@@ -24,3 +24,13 @@ export function nativeExportOffered(scope: PageScope = pageScope()): boolean {
 export function nativeCopiesBridge(scope: PageScope = pageScope()): HostBridge | null {
   return scope.__MIRL_NATIVE_COPIES__ === true ? bridgeOf(scope.__MIRL_HOST__) : null;
 }
+
+/**
+ * The bridge to the host's assistance commands: packaged mode, `__MIRL_NATIVE_ASSISTANCE__`
+ * "desktop" or "mobile", and a bridge that offers `invoke`; else null.
+ */
+export function nativeAssistanceBridge(scope: PageScope = pageScope()): HostBridge | null {
+  if (!isPackaged(scope)) return null;
+  const mode = scope.__MIRL_NATIVE_ASSISTANCE__;
+  return mode === 'desktop' || mode === 'mobile' ? bridgeOf(scope.__MIRL_HOST__) : null;
+}

@@ -3,6 +3,6 @@ export { bridgeOf, hostBridge, invokeHost, invokeWith, type HostBridge } from '.
 export { installCloseHandler, NATIVE_CLOSE_EVENT } from './close';
 export { deviceKey, keyProtection, type KeyProtection } from './device-key';
 export { HostCode } from './errors';
-export { isPackaged, nativeCopiesBridge, nativeExportOffered, nativeRelay } from './globals';
+export { isPackaged, nativeAssistanceBridge, nativeCopiesBridge, nativeExportOffered, nativeRelay } from './globals';
 export { pageScope, type PageScope } from './scope';
 export { openWebsite, WEBSITE_HOST, WEBSITE_URL } from './website';

@@ -5,6 +5,7 @@ export interface PageScope {
   readonly __MIRL_NATIVE_RELAY__?: unknown;
   readonly __MIRL_NATIVE_COPIES__?: unknown;
   readonly __MIRL_NATIVE_EXPORT__?: unknown;
+  readonly __MIRL_NATIVE_ASSISTANCE__?: unknown;
 }
 
 /** The page's own global scope, read afresh at every use. */

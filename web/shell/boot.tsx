@@ -67,12 +67,21 @@ export async function bootWorkspace(options: ShellOptions, bookId?: string): Pro
       );
     }
     let initialPanel: PanelId | null = null;
-    if (location.hash === '#assistance') {
+    const assistanceReturn = location.hash === '#assistance';
+    if (assistanceReturn) {
       initialPanel = 'assistance';
       history.replaceState(history.state, '', location.pathname + location.search);
     }
     render(
-      <Root library={opened} runtime={options.runtime} slots={options.slots} initialPrefs={prefs} initialPanel={initialPanel} closing={closing} />,
+      <Root
+        library={opened}
+        runtime={options.runtime}
+        slots={options.slots}
+        initialPrefs={prefs}
+        initialPanel={initialPanel}
+        assistanceReturn={assistanceReturn}
+        closing={closing}
+      />,
       options.root,
     );
     void options.runtime.start().catch(() => undefined);

@@ -3,6 +3,7 @@
  * `PANEL_CONTENT`; its component lives in its own folder.
  */
 import { CopiesPanel, LibraryCopyLinks, RecoverPanel, WorkshopPanel } from '../archive/panels';
+import { AssistancePanel, ConnectionController, createAssistanceClient } from '../assistance';
 import { ComparisonView } from '../compare';
 import { AutoCopySection } from '../copies';
 import { FullscreenButton, LocationBar, ManuscriptEditor, ManuscriptPage, SessionCounter, SessionPanel, UndoRedo } from '../editor';
@@ -24,6 +25,7 @@ import { ReferencesPanel } from '../references';
 import { rememberMatch, RevealRemembered, SearchPanelContent } from '../search';
 import { proposedForkTitle } from '../library';
 import { CollaborationPanel, JoinPanel, SeparatePanel, SyncPanel, SyncStateButton } from '../sync';
+import { flushSaved } from '../writer';
 import type { PanelContext, PanelTable, WorkspaceSlots, WritingContext } from './contract';
 import { LibraryPanel, WorkDetailsSection } from './library-panel';
 import { AboutPanel } from './offline/about-panel';
@@ -148,6 +150,7 @@ export const PANEL_CONTENT: PanelTable = {
   sync: (ctx) => <SyncPanel ctx={ctx} />,
   join: (ctx) => <JoinPanel ctx={ctx} />,
   separate: (ctx) => <SeparatePanel ctx={ctx} proposedTitle={proposedForkTitle(ctx.work.title, ctx.prefs.language)} />,
+  assistance: (ctx) => <AssistancePanel ctx={ctx} noScene={<AllScenesTrashed ctx={ctx} />} />,
   session: (ctx) => (
     <SessionPanel session={ctx.session} words={ctx.words} language={ctx.prefs.language} scenes={ctx.work.scenes.filter((s) => !s.trashed).length} />
   ),
@@ -200,6 +203,18 @@ export const WORKSPACE_SLOTS: WorkspaceSlots = {
         language={ctx.prefs.language}
       />
     );
+  },
+  assistance(library, returning) {
+    return new ConnectionController({
+      client: createAssistanceClient(),
+      returning,
+      // A sign-in may leave the page for the provider's: the open work is saved first.
+      saved: async () => {
+        const writer = library.writer;
+        if (writer) await flushSaved(writer);
+      },
+      navigate: (url) => location.assign(url),
+    });
   },
   chromeEnd(ctx) {
     return <FullscreenButton language={ctx.prefs.language} showNotice={ctx.showNotice} onEnter={() => ctx.openPanel(null)} />;

@@ -4,6 +4,7 @@ import type { EditorView } from '@codemirror/view';
 import type * as Y from 'yjs';
 import type { ReadArchive, ReadWorkshop, WrittenArchive, WrittenWorkshop } from '../archive';
 import type { CopiesManager } from '../copies';
+import type { ConnectionController } from '../assistance';
 import type { SessionControl } from '../editor';
 import type { LocalText } from '../base';
 import type { ImportDraft, SceneView, WorkDetails, WorkView } from '../model';
@@ -132,6 +133,8 @@ export interface PanelContext {
   editorSelection(): EditorSelectionInfo | null;
   /** The automatic copies of the open work, when the page can write them. */
   readonly copies: CopiesManager | null;
+  /** The page's assistance connection, when the page has one. */
+  readonly assistance: ConnectionController | null;
 }
 
 /** Handed to the writing area and the chrome around it. */
@@ -162,4 +165,9 @@ export interface WorkspaceSlots {
   chromeEnd?(ctx: WritingContext): ComponentChildren;
   /** Beside the save state while the work is shared with other devices (the sync state). */
   saveStateEnd?(ctx: WritingContext): ComponentChildren;
+  /**
+   * Makes the page's assistance connection, once, when the root view starts; `returning` says
+   * that the page came back from the provider's sign-in.
+   */
+  assistance?(library: LibraryLike, returning: boolean): ConnectionController;
 }

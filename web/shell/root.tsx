@@ -1,5 +1,6 @@
 /** The root view: the workspace of the active work, redrawn as the Library changes. */
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import type { ConnectionController } from '../assistance';
 import { useChanges } from '../base';
 import { CopiesManager, selectCopyFiles, type CopyFiles } from '../copies';
 import type { CloseHooks } from './closing';
@@ -30,6 +31,8 @@ export function Root(props: {
   closing?: CloseHooks;
   /** The copy-files adapter; by default the one the page offers. */
   copyFiles?: CopyFiles | null;
+  /** The page came back from the assistance provider's sign-in. */
+  assistanceReturn?: boolean;
 }) {
   const { library, runtime } = props;
   // One copies manager for the life of the view; it follows the active work by itself.
@@ -48,6 +51,18 @@ export function Root(props: {
   const panelForNext = useRef<{ id: string | null; panel: PanelId } | null>(props.initialPanel ? { id: null, panel: props.initialPanel } : null);
   useChanges(library);
   useChanges(runtime);
+  // One assistance connection for the page, across works.
+  const [assistance] = useState<ConnectionController | null>(() => props.slots.assistance?.(library, props.assistanceReturn ?? false) ?? null);
+  const [signingIn, setSigningIn] = useState(false);
+  useEffect(() => {
+    if (!assistance) return;
+    const stop = assistance.subscribe(() => setSigningIn(assistance.state.signingIn));
+    void assistance.start();
+    return () => {
+      stop();
+      assistance.close();
+    };
+  }, [assistance]);
 
   const setPrefs = (next: Preferences) => {
     setPrefsState(next);
@@ -107,8 +122,9 @@ export function Root(props: {
   }, [library.busy]);
 
   const writer = library.writer;
-  // Nothing is typed while the Library works or a new release takes over.
-  const inert = library.busy || runtime.applying;
+  // Nothing is typed while the Library works, a new release takes over, or a sign-in attempt
+  // may take the page to the assistance provider.
+  const inert = library.busy || runtime.applying || signingIn;
   const next = panelForNext.current;
   const initialPanel = writer && next && (next.id === null || next.id === activeId) ? next.panel : null;
   // A workspace reads its first panel once, as it is built.
@@ -131,6 +147,7 @@ export function Root(props: {
             initialPanel={initialPanel}
             openWork={openWork}
             copies={copies.supported ? copies : null}
+            assistance={assistance}
           />
         )}
       </div>

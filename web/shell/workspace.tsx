@@ -1,6 +1,7 @@
 /** The workspace of the active work: rail, panel, writing area and their chrome. */
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { EditorView } from '@codemirror/view';
+import type { ConnectionController } from '../assistance';
 import { liveCount, sceneNeighbours, scenesInOrder, useSession, workWordCount } from '../editor';
 import { countForm, useChanges } from '../base';
 import { renameWork } from '../model';
@@ -31,6 +32,8 @@ export interface WorkspaceProps {
   readonly initialPanel?: PanelId | null;
   openWork(id: string): Promise<void>;
   readonly copies?: CopiesManager | null;
+  /** The page's assistance connection. */
+  readonly assistance?: ConnectionController | null;
 }
 
 /** The workspace of one work; it is rebuilt when the active work changes. */
@@ -174,6 +177,7 @@ export function Workspace(props: WorkspaceProps) {
     setCard,
     editorSelection,
     copies: props.copies ?? null,
+    assistance: props.assistance ?? null,
   };
   const writingCtx: WritingContext = { ...ctx, scene, scenes, view, setView: onView, resumeAt };
 

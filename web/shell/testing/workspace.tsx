@@ -1,5 +1,6 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
+import type { ConnectionController } from '../../assistance';
 import type { Language } from '../../base';
 import { renameWork, setDetails } from '../../model';
 import type { Writer } from '../../writer';
@@ -51,6 +52,7 @@ export function mountWorkspace(
   language: Language = 'fr',
   slots: WorkspaceSlots = testSlots,
   libraryState: Partial<LibraryLike> = {},
+  assistance: ConnectionController | null = null,
 ): HTMLElement {
   if (mounted) unmount(mounted);
   showNotice('');
@@ -69,6 +71,7 @@ export function mountWorkspace(
         slots={slots}
         initialPanel={panel}
         openWork={async () => undefined}
+        assistance={assistance}
       />,
       host,
     );

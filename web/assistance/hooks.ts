@@ -1,0 +1,21 @@
+/** Redrawing the panel from the connection controller and the current request. */
+import { useEffect, useState } from 'preact/hooks';
+import type { ConnectionController, ConnectionState } from './connection-controller';
+import type { AssistanceRequest } from './request';
+
+/** The controller's state, kept current; null without a controller. */
+export function useConnection(controller: ConnectionController | null): ConnectionState | null {
+  const [state, setState] = useState(controller?.state ?? null);
+  useEffect(() => {
+    if (!controller) return;
+    setState(controller.state);
+    return controller.subscribe(() => setState(controller.state));
+  }, [controller]);
+  return state;
+}
+
+/** Redraws on every change of `request` (its proposal, its application, its withdrawal). */
+export function useRequestChanges(request: AssistanceRequest | null): void {
+  const [, setCount] = useState(0);
+  useEffect(() => request?.subscribe(() => setCount((n) => n + 1)), [request]);
+}
