@@ -14,6 +14,9 @@ export default defineConfig({
   resolve: { alias },
   test: {
     globals: true,
+    // A time-out catches a hang, not slowness: speed is measured in bench/. Five seconds was
+    // reached by plain tests on a loaded two-core machine.
+    testTimeout: 20_000,
     projects: [
       {
         extends: true,
