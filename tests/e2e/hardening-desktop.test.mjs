@@ -115,6 +115,15 @@ describe('the desktop app against page scripts and planted links', () => {
     const r = await session.run(`
       const invoke = (c, a) => __MIRL_HOST__.invoke(c, a);
       const granted = (await invoke('copy_choose')).id;
+      // The app may still be finishing its start (keys, copies, a first save); its own work would
+      // touch the replaced members too. Wait for half a second in which nothing resolves an object.
+      for (let tries = 0; tries < 30; tries++) {
+        let touched = false;
+        Object.defineProperty(Object.prototype, 'then', { get() { touched = true; }, configurable: true });
+        await new Promise((settle) => setTimeout(settle, 500));
+        delete Object.prototype.then;
+        if (!touched) break;
+      }
       const answers = Object.create(null);
       // The log itself must not touch what is replaced: a null-prototype table and a counter.
       const apply = Reflect.apply;
