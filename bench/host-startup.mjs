@@ -107,6 +107,16 @@ try {
   const ms = (v) => (Number.isNaN(v) ? '—' : v.toFixed(0));
   for (const r of rows)
     console.log(`| ${r.name} | ${ms(r.main)} | ${ms(r.key)} | ${ms(r.window)} | ${ms(r.module)} | ${r.rss.toFixed(1)} | ${r.pss.toFixed(1)} | ${r.processes} |`);
+  // The goals, each beside its peer: the bare window in the same kind of session.
+  const [withKeyring, , bareBus, noBus, bareNoBus] = rows;
+  const ratio = (name, value, peer, unit) => {
+    const x = value / peer;
+    console.log(`${name.padEnd(58)} ${value.toFixed(unit === 'ms' ? 0 : 1)} ${unit} vs ${peer.toFixed(unit === 'ms' ? 0 : 1)} ${unit}: ${x.toFixed(2)}× (goal ≤ 1.15×, ${x <= 1.15 ? 'within' : 'OVER'})`);
+  };
+  ratio('first page script, no D-Bus session, beside the bare window', noBus.module, bareNoBus.module, 'ms');
+  ratio('first page script, keyring session, beside the bare window', withKeyring.module, bareBus.module, 'ms');
+  ratio('PSS, no D-Bus session, beside the bare window', noBus.pss, bareNoBus.pss, 'MiB');
+  ratio('PSS, keyring session, beside the bare window', withKeyring.pss, bareBus.pss, 'MiB');
 } finally {
   await bare.stop();
   await bus.stop();

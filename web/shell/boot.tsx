@@ -8,7 +8,6 @@ import type { ShellRuntime } from './offline/runtime';
 import { takeWritingLock } from './lock';
 import type { PanelId } from './panels';
 import { readPreferences } from './preferences';
-import { Root } from './root';
 import { shellTexts } from './texts';
 
 /** How the shell reaches the Library (injected so tests and later parts can replace it). */
@@ -21,7 +20,8 @@ export interface LibraryAccess {
 export interface ShellOptions {
   root: HTMLElement;
   access: LibraryAccess;
-  slots: WorkspaceSlots;
+  /** The workspace's parts, or their module still loading: it loads while the library opens. */
+  slots: WorkspaceSlots | Promise<WorkspaceSlots>;
   /** The page's offline shell, created with the page. */
   runtime: ShellRuntime;
 }
@@ -33,6 +33,9 @@ export interface ShellOptions {
 export async function bootWorkspace(options: ShellOptions, bookId?: string): Promise<LibraryLike> {
   const prefs = readPreferences();
   const t = shellTexts(prefs.language);
+  // The root view brings the workspace and the editor: it loads while the lock and the library open.
+  const rootModule = import('./root');
+  rootModule.catch(() => undefined);
   const release = await takeWritingLock();
   let library: LibraryLike | null = null;
   try {
@@ -47,6 +50,7 @@ export async function bootWorkspace(options: ShellOptions, bookId?: string): Pro
       ...(bookId ? { bookId } : {}),
     });
     const opened = library;
+    const [{ Root }, slots] = await Promise.all([rootModule, options.slots]);
     if (isPackaged()) {
       // A failed close leaves the window open: nothing is lost, the author can try again.
       installCloseHandler(() => void opened.reloadAfterSaving(() => invokeHost('finish_close')).catch(() => undefined));
@@ -57,7 +61,7 @@ export async function bootWorkspace(options: ShellOptions, bookId?: string): Pro
       history.replaceState(history.state, '', location.pathname + location.search);
     }
     render(
-      <Root library={opened} runtime={options.runtime} slots={options.slots} initialPrefs={prefs} initialPanel={initialPanel} />,
+      <Root library={opened} runtime={options.runtime} slots={slots} initialPrefs={prefs} initialPanel={initialPanel} />,
       options.root,
     );
     void options.runtime.start().catch(() => undefined);
