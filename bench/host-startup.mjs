@@ -80,27 +80,29 @@ const bare = await startSessionBus(desktop);
 const onBareBus = { DBUS_SESSION_BUS_ADDRESS: bare.address };
 try {
   await once(desktop, TEST_BINARY, 'keyring-first', onBus);
-  const rows = [];
-  for (const [name, binary, env] of [
+  const configs = [
     ['mirl host, D-Bus session, device secret in the keyring', TEST_BINARY, onBus],
     ['mirl host, D-Bus session without Secret Service (owner-only file)', TEST_BINARY, onBareBus],
     ['minimal WebKitGTK window, D-Bus session', join(BUILD, 'bench_minimal_webview'), onBareBus],
     ['mirl host, no D-Bus session (owner-only file)', TEST_BINARY, {}],
     ['minimal WebKitGTK window, no D-Bus session', join(BUILD, 'bench_minimal_webview'), {}],
-  ]) {
-    const runs = [];
-    for (let i = 0; i < RUNS; i++) runs.push(await once(desktop, binary, `${name.length}-${i}`, env));
-    rows.push({
-      name,
-      main: median(runs.map((r) => r.main)),
-      key: median(runs.map((r) => r.key)),
-      window: median(runs.map((r) => r.window)),
-      module: median(runs.map((r) => r.module)),
-      rss: median(runs.map((r) => r.rss)),
-      pss: median(runs.map((r) => r.pss)),
-      processes: runs[0].processes,
-    });
+  ];
+  // Runs interleaved, one of each program in turn: on a shared machine the load drifts, and a
+  // ratio is only fair between starts made at the same moments.
+  const runs = configs.map(() => []);
+  for (let i = 0; i < RUNS; i++) {
+    for (const [c, [name, binary, env]] of configs.entries()) runs[c].push(await once(desktop, binary, `${name.length}-${i}`, env));
   }
+  const rows = configs.map(([name], c) => ({
+    name,
+    main: median(runs[c].map((r) => r.main)),
+    key: median(runs[c].map((r) => r.key)),
+    window: median(runs[c].map((r) => r.window)),
+    module: median(runs[c].map((r) => r.module)),
+    rss: median(runs[c].map((r) => r.rss)),
+    pss: median(runs[c].map((r) => r.pss)),
+    processes: runs[c][0].processes,
+  }));
   console.log(`host start-up, median of ${RUNS} cold starts (fresh profile each), ms from spawn; memory 1.5 s after the module ran`);
   console.log('| program | main() | device key ready | window shown | page module running | RSS MiB (all processes) | PSS MiB | processes |');
   console.log('|---|---|---|---|---|---|---|---|');
