@@ -1,12 +1,13 @@
-// Browser edition: time from a first visit to a complete offline copy and the bytes it keeps;
-// a reload with the server stopped (answered by the worker) beside a reload from the network
-// without a worker. Then the size of the packages, packed and installed.
+// Browser edition served by mirl-server: time from a first visit to a complete offline copy and
+// the bytes it keeps; a reload with the server stopped (answered by the worker) beside reloads
+// with the server up, with the worker and without one. Then the size of the packages.
 import { execFileSync } from 'node:child_process';
 import { statSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser, startServer, WEB } from '../tests/e2e/lib/browser.mjs';
+import { launchBrowser, WEB } from '../tests/e2e/lib/browser.mjs';
 import { tempFolder } from '../tests/e2e/lib/files.mjs';
 import { BUILD, ROOT } from '../tests/e2e/lib/paths.mjs';
+import { startMirlServer } from '../tests/e2e/lib/server.mjs';
 import { median, ms, percentile } from './lib/stats.mjs';
 
 const RUNS = Number(process.env.MIRL_BENCH_RUNS ?? 7);
@@ -17,11 +18,12 @@ const drawn = () => !!document.querySelector('.atelier .cm-content');
 const browser = await launchBrowser();
 const firstVisit = [];
 const offlineReload = [];
+const workerReload = [];
 const onlineReload = [];
 let cachedBytes = 0;
 try {
   for (let run = 0; run < RUNS; run++) {
-    let server = await startServer();
+    let server = await startMirlServer({ web: WEB });
     const port = server.port;
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'fr-FR', serviceWorkers: 'allow' });
     const page = await context.newPage();
@@ -42,14 +44,18 @@ try {
       return total;
     }, cacheName);
     await page.waitForFunction(drawn, null, { timeout: 30000 });
-    await server.close();
+    const tw = performance.now();
+    await page.reload();
+    await page.waitForFunction(drawn, null, { polling: 'raf', timeout: 30000 });
+    workerReload.push(performance.now() - tw);
+    await server.stop();
     const t0 = performance.now();
     await page.reload();
     await page.waitForFunction(drawn, null, { polling: 'raf', timeout: 30000 });
     offlineReload.push(performance.now() - t0);
     await context.close();
 
-    server = await startServer({ port });
+    server = await startMirlServer({ web: WEB, port });
     const plain = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'fr-FR', serviceWorkers: 'block' });
     const online = await plain.newPage();
     await online.goto(server.url + '/');
@@ -59,18 +65,19 @@ try {
     await online.waitForFunction(drawn, null, { polling: 'raf', timeout: 30000 });
     onlineReload.push(performance.now() - t1);
     await plain.close();
-    await server.close();
+    await server.stop();
   }
 } finally {
   await browser.close();
 }
 
 const row = (name, samples) => `| ${name} | ${ms(median(samples), 0)} | ${ms(percentile(samples, 95), 0)} |`;
-console.log(`Browser edition, headless Chromium, ${RUNS} fresh profiles, static server on loopback`);
+console.log(`Browser edition, headless Chromium, ${RUNS} fresh profiles, mirl-server on loopback`);
 console.log('| measure | p50 | p95 |');
 console.log('|---|---|---|');
 console.log(row('first visit → ready offline (every file verified and kept)', firstVisit));
 console.log(row('reload, server stopped (offline worker) → workspace drawn', offlineReload));
+console.log(row('reload, server up, offline worker in control → workspace drawn', workerReload));
 console.log(row('reload from the network, no worker → workspace drawn', onlineReload));
 console.log(`bytes kept in the shell cache: ${cachedBytes} (${release.assets.length} files)`);
 

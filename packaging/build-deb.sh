@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian packages from a finished build folder:
 #   mirl         the desktop application, its resources, menu entry, metadata, icons, manual
-#   mirl-server  the relay and browser edition server as a systemd service (when it was built)
+#   mirl-server  the relay and browser edition server as a systemd service
 # Usage: packaging/build-deb.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 
@@ -112,29 +112,28 @@ encrypted archives, automatic encrypted copies and end-to-end encrypted sync
 through a relay. The interface is in French first, English too."
 
 # --- mirl-server --------------------------------------------------------------
-if [ -x "$BUILD/mirl-server" ]; then
-  S="$WORK/mirl-server"
-  install -D -m 755 "$BUILD/mirl-server" "$S/usr/bin/mirl-server"
-  strip --strip-debug --strip-unneeded "$S/usr/bin/mirl-server"
-  install -d -m 755 "$S/usr/share/mirl-server"
-  cp -R "$BUILD/web" "$S/usr/share/mirl-server/web"
-  find "$S/usr/share/mirl-server/web" -type f -exec chmod 644 {} +
-  install -D -m 644 "$PKG/mirl-server/mirl-server.conf" "$S/etc/mirl-server/mirl-server.conf"
-  install -D -m 644 "$PKG/mirl-server/mirl-server.service" "$S/lib/systemd/system/mirl-server.service"
-  install -d -m 755 "$S/usr/share/man/man8" "$S/usr/share/doc/mirl-server"
-  manpage "$PKG/mirl-server/mirl-server.8" "$S/usr/share/man/man8/mirl-server.8.gz"
-  install -m 644 "$PKG/mirl-server/README.reverse-proxy" "$S/usr/share/doc/mirl-server/README.reverse-proxy"
-  copyright mirl-server >"$S/usr/share/doc/mirl-server/copyright"
-  install -m 644 "$BUILD/web/THIRD_PARTY_NOTICES.txt" "$S/usr/share/doc/mirl-server/THIRD_PARTY_NOTICES.txt"
-  find "$S" -type d -exec chmod 755 {} +
-  install -d -m 755 "$S/DEBIAN"
-  echo /etc/mirl-server/mirl-server.conf >"$S/DEBIAN/conffiles"
-  for script in postinst prerm postrm; do install -m 755 "$PKG/mirl-server/$script" "$S/DEBIAN/$script"; done
-  finish "$S" mirl-server "adduser, $(shlib_depends -e"$S/usr/bin/mirl-server")" net \
-    "relay and browser edition server of Mirl" \
-    "mirl-server forwards the end-to-end encrypted frames of shared Mirl works
+[ -x "$BUILD/mirl-server" ] || { echo "no mirl-server in $BUILD: build it first" >&2; exit 1; }
+S="$WORK/mirl-server"
+install -D -m 755 "$BUILD/mirl-server" "$S/usr/bin/mirl-server"
+strip --strip-debug --strip-unneeded "$S/usr/bin/mirl-server"
+install -d -m 755 "$S/usr/share/mirl-server"
+cp -R "$BUILD/web" "$S/usr/share/mirl-server/web"
+find "$S/usr/share/mirl-server/web" -type f -exec chmod 644 {} +
+install -D -m 644 "$PKG/mirl-server/mirl-server.conf" "$S/etc/mirl-server/mirl-server.conf"
+install -D -m 644 "$PKG/mirl-server/mirl-server.service" "$S/lib/systemd/system/mirl-server.service"
+install -d -m 755 "$S/usr/share/man/man8" "$S/usr/share/doc/mirl-server"
+manpage "$PKG/mirl-server/mirl-server.8" "$S/usr/share/man/man8/mirl-server.8.gz"
+install -m 644 "$PKG/mirl-server/README.reverse-proxy" "$S/usr/share/doc/mirl-server/README.reverse-proxy"
+copyright mirl-server >"$S/usr/share/doc/mirl-server/copyright"
+install -m 644 "$BUILD/web/THIRD_PARTY_NOTICES.txt" "$S/usr/share/doc/mirl-server/THIRD_PARTY_NOTICES.txt"
+find "$S" -type d -exec chmod 755 {} +
+install -d -m 755 "$S/DEBIAN"
+echo /etc/mirl-server/mirl-server.conf >"$S/DEBIAN/conffiles"
+for script in postinst prerm postrm; do install -m 755 "$PKG/mirl-server/$script" "$S/DEBIAN/$script"; done
+finish "$S" mirl-server "adduser, init-system-helpers, $(shlib_depends -e"$S/usr/bin/mirl-server")" net \
+  "relay and browser edition server of Mirl" \
+  "mirl-server forwards the end-to-end encrypted frames of shared Mirl works
 between devices, and serves the browser edition of Mirl, which keeps itself
 available offline. It runs as a systemd service under its own user, behind a
 reverse proxy or with its own TLS certificate; several nodes share their
 rooms through Redis."
-fi

@@ -141,6 +141,9 @@ std::vector<std::pair<std::string, std::string>> file_headers(std::string_view p
                      mirl::policy_with_script_hashes(std::string(policy), inline_script_hashes(body)));
   else if (script)
     out.emplace_back("Content-Security-Policy", std::string(policy));
+  // The offline worker's scope is the whole origin: say so, so the scope never hangs on where
+  // the script happens to sit.
+  if (path == "/sw.js") out.emplace_back("Service-Worker-Allowed", "/");
   out.emplace_back("X-Content-Type-Options", "nosniff");
   // Revalidate every time: the page and its manifest must never be a stale mix.
   out.emplace_back("Cache-Control", "no-cache");

@@ -1,12 +1,14 @@
 // The browser edition without a network: the first visit keeps a verified copy of the release,
 // the workshop opens and saves with the server stopped, a new release is found, offered and
 // taken at the next opening, and a release whose file does not match its digest is refused.
+// Served by the real mirl-server, with the headers it gives the worker and the page.
 import assert from 'node:assert/strict';
 import { cpSync, rmSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, screenshot, startServer, WEB } from './lib/browser.mjs';
+import { launchBrowser, screenshot, WEB } from './lib/browser.mjs';
 import { tempFolder } from './lib/files.mjs';
 import { corruptFile, nextRelease, releaseOf } from './lib/releases.mjs';
+import { startMirlServer } from './lib/server.mjs';
 
 const SAVED = () => document.querySelector('.save-state')?.classList.contains('saved');
 
@@ -21,12 +23,12 @@ describe('browser edition offline and updating', () => {
 
   /** Serves `root` on the same origin as before (the worker and the data belong to it). */
   const serve = async (root) => {
-    await server?.close();
-    server = await startServer({ root, port });
+    await stopServer();
+    server = await startMirlServer({ web: root, port });
     port = server.port;
   };
   const stopServer = async () => {
-    await server?.close();
+    if (server) assert.equal(await server.stop(), 0, server.log());
     server = null;
   };
   const url = () => `http://127.0.0.1:${port}/`;
@@ -169,7 +171,7 @@ describe('browser edition offline and updating', () => {
     // A server whose worker script is missing answers the page in its place: registration fails.
     cpSync(WEB, `${folders.path}/e`, { recursive: true });
     rmSync(`${folders.path}/e/sw.js`);
-    const plain = await startServer({ root: `${folders.path}/e` });
+    const plain = await startMirlServer({ web: `${folders.path}/e` });
     const other = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'fr-FR' });
     try {
       const tab = await other.newPage();
@@ -182,7 +184,7 @@ describe('browser edition offline and updating', () => {
       await screenshot(tab, 'browser-about-unavailable-fr');
     } finally {
       await other.close();
-      await plain.close();
+      await plain.stop();
     }
   });
 });

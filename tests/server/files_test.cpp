@@ -43,6 +43,7 @@ class Files : public ::testing::Test {
     web.write("page.html", "page");
     web.write("sub/index.html", "sub index");
     web.write("app.js", "export const text = '" + std::string(4000, 'a') + "';\n");
+    web.write("sw.js", "self.addEventListener('fetch', () => {});\n");
     web.write("style.css", "body{}");
     web.write("font.woff2", std::string(600, '\x01'));
     outside.write("secret.txt", "not for the web");
@@ -88,6 +89,18 @@ TEST_F(Files, PathsTypesAndPolicies) {
   EXPECT_EQ(fetch(server->port(), "/").header("Content-Security-Policy"),
             mirl::policy_with_script_hashes(kPolicy, "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='"));
   EXPECT_EQ(fetch(server->port(), "/app.js").header("Content-Security-Policy"), kPolicy);
+}
+
+TEST_F(Files, OfflineWorkerScript) {
+  // What a browser checks before it registers the worker for "/" and each time it looks for a new one.
+  Answer sw = fetch(server->port(), "/sw.js", "Service-Worker: script\r\n");
+  EXPECT_EQ(sw.status, 200);
+  EXPECT_EQ(sw.header("Content-Type"), "text/javascript;charset=utf-8");
+  EXPECT_EQ(sw.header("Service-Worker-Allowed"), "/");
+  EXPECT_EQ(sw.header("Content-Security-Policy"), kPolicy);
+  EXPECT_EQ(sw.header("Cache-Control"), "no-cache");
+  for (const char* other : {"/app.js", "/", "/sw.js.map", "/sub/sw.js"})
+    EXPECT_EQ(fetch(server->port(), other).header("Service-Worker-Allowed"), "") << other;
 }
 
 TEST_F(Files, HeadConditionalAndCompressed) {

@@ -17,11 +17,15 @@ function exited(child) {
 
 /**
  * mirl-server on 127.0.0.1 and a free port (or `port`), serving `web` (null for the relay alone).
- * `url` is the page's origin, `relay` the relay address the page derives from it.
+ * With `config` the file alone says where to listen and what to serve. `binary` runs another
+ * build of the program (an unpacked package). `url` is the page's origin, `relay` the relay
+ * address the page derives from it.
  */
-export async function startMirlServer({ args = [], web = WEB_DIR, port = 0 } = {}) {
-  const argv = ['--address', '127.0.0.1', '--port', String(port), ...(web ? ['--web', web] : []), ...args];
-  const child = spawn(SERVER_BINARY, argv, { stdio: ['ignore', 'pipe', 'pipe'] });
+export async function startMirlServer({ args = [], web = WEB_DIR, port = 0, config = null, binary = SERVER_BINARY } = {}) {
+  const argv = config
+    ? ['--config', config, ...args]
+    : ['--address', '127.0.0.1', '--port', String(port), ...(web ? ['--web', web] : []), ...args];
+  const child = spawn(binary, argv, { stdio: ['ignore', 'pipe', 'pipe'] });
   let log = '';
   child.stderr.on('data', (d) => (log += d));
   const url = await new Promise((resolve, reject) => {
