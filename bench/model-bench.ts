@@ -92,10 +92,11 @@ function op(name: string, fn: (i: number) => void, extra = ''): void {
   const verdict = p95 <= OP_GOAL_MS ? 'within' : 'OVER';
   console.log(
     `${name.padEnd(40)} p50 ${p50.toFixed(2).padStart(6)} ms  p95 ${p95.toFixed(2).padStart(6)} ms  ` +
-      `goal ≤ ${OP_GOAL_MS} ms (${verdict}; a full read costs the line above)${extra ? `  ${extra}` : ''}`,
+      `goal ≤ ${OP_GOAL_MS} ms (${verdict})${extra ? `  ${extra}` : ''}`,
   );
 }
 
+console.log(`structure operations, ${OP_RUNS} each; before, each one began with the full read above:`);
 const target = view.chapters[CHAPTERS / 2];
 op('addScene', () => addScene(doc, target, 'Nouvelle'));
 const ids = readWorkView(doc).scenes.filter((s) => !s.trashed && s.chapter === target).map((s) => s.id);

@@ -174,7 +174,9 @@ function patchScenes(cache: Cache, prev: WorkState, part: WorkPart, partChanged:
     for (let i = 0; i < viewsByIndex.length; i++) {
       const view = viewsByIndex[i];
       if (reread.has(i) || sceneChapterTitle(part, view.chapter) === view.chapterTitle) continue;
-      records.set(i, cache.records.get(maps[i]) ?? readSceneRecord(maps[i]));
+      const record = cache.records.get(maps[i]) ?? readSceneRecord(maps[i]);
+      if (record.error !== undefined) return null;
+      records.set(i, record);
     }
   }
   const added: SceneRecord[] = [];

@@ -4,10 +4,13 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { SHOTS } from './paths.mjs';
 
-/** A new private folder under the system's temporary folder; `remove` deletes it with its content. */
+/**
+ * A new private folder under the system's temporary folder; `remove` deletes it with its content,
+ * retrying while an engine process that has not exited yet still writes its caches into it.
+ */
 export function tempFolder(purpose) {
   const path = mkdtempSync(join(tmpdir(), `mirl-${purpose}-`));
-  return { path, remove: () => rmSync(path, { recursive: true, force: true }) };
+  return { path, remove: () => rmSync(path, { recursive: true, force: true, maxRetries: 10, retryDelay: 50 }) };
 }
 
 /** The parsed content of a JSON file. */
