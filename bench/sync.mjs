@@ -1,13 +1,12 @@
 // A 10 MB work difference between two browser pages through mirl-server, beside the same bytes
 // sent over a plain WebSocket forwarder (Node ws) on this machine. Prints figures only.
-import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { launchBrowser } from '../tests/e2e/lib/browser.mjs';
 import { bundlePage, servePage } from '../tests/e2e/lib/pages.mjs';
-import { ROOT, WEB_SOURCES } from '../tests/e2e/lib/paths.mjs';
+import { ROOT } from '../tests/e2e/lib/paths.mjs';
 import { startMirlServer } from '../tests/e2e/lib/server.mjs';
+import { plainForwarder } from './lib/plain-forwarder.mjs';
 
-const { WebSocketServer } = createRequire(join(WEB_SOURCES, 'package.json'))('ws');
 const CHARACTERS = 5_000_000; // "é" is two bytes in UTF-8: a difference of about 10 MB
 const BYTES = 10 * 1024 * 1024;
 const RUNS = Number(process.env.MIRL_BENCH_RUNS ?? 2);
@@ -15,23 +14,6 @@ const RUNS = Number(process.env.MIRL_BENCH_RUNS ?? 2);
 function channel() {
   const field = () => Buffer.from(crypto.getRandomValues(new Uint8Array(32))).toString('base64url');
   return { version: 1, room: field(), key: field() };
-}
-
-/** Forwards every binary frame to the other connections of its path, as plainly as can be. */
-async function plainForwarder() {
-  const server = new WebSocketServer({ host: '127.0.0.1', port: 0, maxPayload: 4 << 20 });
-  await new Promise((resolve) => server.once('listening', resolve));
-  const rooms = new Map();
-  server.on('connection', (socket, request) => {
-    const room = rooms.get(request.url) ?? new Set();
-    rooms.set(request.url, room);
-    room.add(socket);
-    socket.on('message', (data, binary) => {
-      if (binary) for (const other of room) if (other !== socket) other.send(data);
-    });
-    socket.on('close', () => room.delete(socket));
-  });
-  return { address: `ws://127.0.0.1:${server.address().port}/raw`, close: () => server.close() };
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];

@@ -11,6 +11,7 @@ const webDir = dirname(fileURLToPath(import.meta.url));
 const root = resolve(webDir, '..');
 const out = resolve(process.argv[2] ?? join(root, 'build', 'web'));
 const assets = join(root, 'assets');
+const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
 const alias = { react: 'preact/compat', 'react-dom': 'preact/compat', 'react/jsx-runtime': 'preact/jsx-runtime' };
 // Both engines the page runs on: the desktop webview and Chromium.
@@ -40,6 +41,71 @@ function notePackages(metafile) {
   }
 }
 
+// The Arweave gateway receipts must name: the same build setting the host is configured with.
+const gateway = process.env.MIRL_ARWEAVE_GATEWAY || 'https://arweave.net';
+if (!/^https:\/\/[a-z0-9.-]+(:[0-9]{1,5})?$/.test(gateway)) throw new Error(`MIRL_ARWEAVE_GATEWAY is not an https origin: ${gateway}`);
+
+// The recovery reader is one self-contained page: one inline script and one inline style, each
+// admitted by its own hash in the page's policy, and the notices of exactly what it bundles. It is
+// built first, so that the page knows its size and digest.
+const escapeHtml = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+// The reader draws no component: preact, reached only through shared helpers' modules, installs
+// its hooks at load time; declared free of side effects, what the reader does not call is dropped.
+const withoutUnusedUi = {
+  name: 'without-unused-ui',
+  setup(build) {
+    build.onResolve({ filter: /^preact(\/|$)/ }, async (args) => {
+      if (args.pluginData === 'resolved') return undefined;
+      const result = await build.resolve(args.path, { resolveDir: args.resolveDir, kind: args.kind, pluginData: 'resolved' });
+      return { ...result, sideEffects: false };
+    });
+  },
+};
+const reader = await esbuild.build({
+  ...common,
+  format: 'iife',
+  plugins: [withoutUnusedUi],
+  entryPoints: [join(root, 'recovery', 'reader.ts')],
+  write: false,
+  define: { __MIRL_ARWEAVE_GATEWAY__: JSON.stringify(gateway) },
+});
+// Only packages whose code is in the page: imports that tree-shaking removed whole are not listed.
+const readerPackages = new Set();
+for (const output of Object.values(reader.metafile.outputs)) {
+  for (const [input, { bytesInOutput }] of Object.entries(output.inputs)) {
+    const m = input.match(/node_modules\/((?:@[^/]+\/)?[^/]+)/);
+    if (m && bytesInOutput > 0) {
+      readerPackages.add(m[1]);
+      bundled.add(m[1]);
+    }
+  }
+}
+const readerScript = reader.outputFiles[0].text.trim().replace(/<\/script/gi, '<\\/script');
+// A classic script ends at the first "</script" and an opening "<script" would change how the
+// parser reads it: neither may appear.
+if (/<\/?script/i.test(readerScript.replace(/<\\\/script/gi, ''))) throw new Error('The recovery reader script holds a script tag.');
+const readerStyle = readFileSync(join(root, 'recovery', 'style.css'), 'utf8').trim();
+const hashOf = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+let licenses = '';
+for (const pkg of [...readerPackages].sort()) {
+  const dir = join(webDir, 'node_modules', pkg);
+  const meta = JSON.parse(readFileSync(join(dir, 'package.json'), 'utf8'));
+  const licenceFile = readdirSync(dir).find((f) => /^(licen[cs]e|copying)/i.test(f));
+  const text = licenceFile ? readFileSync(join(dir, licenceFile), 'utf8').trim() : `License: ${meta.license ?? 'see the package'}`;
+  licenses += `<h3>${escapeHtml(`${meta.name} ${meta.version} — ${meta.license ?? ''}`)}</h3>\n<pre>${escapeHtml(text)}</pre>\n`;
+}
+const readerPage = readFileSync(join(root, 'recovery', 'index.html'), 'utf8')
+  .replace('__SCRIPT_HASH__', hashOf(readerScript))
+  .replace('__STYLE_HASH__', hashOf(readerStyle))
+  .replace('__STYLE__', () => readerStyle)
+  .replace('__LICENSES__', () => licenses)
+  .replace('__SCRIPT__', () => readerScript);
+const readerBytes = Buffer.from(readerPage, 'utf8');
+if (readerBytes.length > 1_048_576) throw new Error(`The recovery reader weighs ${readerBytes.length} bytes, above 1 MiB.`);
+mkdirSync(join(out, 'recovery'), { recursive: true });
+writeFileSync(join(out, 'recovery', 'index.html'), readerBytes);
+const recoveryReader = { path: '/recovery/index.html', bytes: readerBytes.length, sha256: sha256(readerBytes) };
+
 // Workers first: the page learns their file names at build time.
 const workers = await esbuild.build({
   ...common,
@@ -68,6 +134,8 @@ const main = await esbuild.build({
     __MIRL_DIFFERENCE_WORKER__: JSON.stringify(workerFile('chunk-difference')),
     __MIRL_IMPORT_WORKER__: JSON.stringify(workerFile('chunk-import-worker')),
     __MIRL_EXPORT_WORKER__: JSON.stringify(workerFile('chunk-export-worker')),
+    __MIRL_RECOVERY_READER__: JSON.stringify(recoveryReader),
+    __MIRL_ARWEAVE_GATEWAY__: JSON.stringify(gateway),
   },
 });
 notePackages(main.metafile);
@@ -129,20 +197,6 @@ writeFileSync(
   readFileSync(join(assets, 'index.html'), 'utf8')
     .replaceAll('__MAIN_MODULE__', `/${mainFile}`)
     .replaceAll('__STYLE_SHEET__', `/${styleFile}`),
-);
-
-// The recovery reader is one self-contained page whose single inline module
-// is admitted by its own policy through the script's hash.
-const reader = await esbuild.build({ ...common, entryPoints: [join(root, 'recovery', 'reader.ts')], write: false });
-notePackages(reader.metafile);
-const readerScript = reader.outputFiles[0].text.trim().replaceAll('</script', '<\\/script');
-const readerHash = `'sha256-${createHash('sha256').update(readerScript, 'utf8').digest('base64')}'`;
-mkdirSync(join(out, 'recovery'), { recursive: true });
-writeFileSync(
-  join(out, 'recovery', 'index.html'),
-  readFileSync(join(root, 'recovery', 'index.html'), 'utf8')
-    .replace('__SCRIPT_HASH__', readerHash)
-    .replace('__SCRIPT__', () => readerScript),
 );
 
 // Notices of what the release really carries.

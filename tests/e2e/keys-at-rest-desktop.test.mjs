@@ -21,6 +21,21 @@ async function write(session) {
   );
 }
 
+/** Signs the manuscript, which makes the work's signing pair. */
+async function sign(session) {
+  const clickText = (selector, text) =>
+    session.execute('[...document.querySelectorAll(arguments[0])].find((b) => b.textContent === arguments[1]).click(); return null;', [selector, text]);
+  await session.click('.rail-work');
+  await until(() => session.execute('return !!document.querySelector("#work-panel .plan")'), 10000, 'the plan');
+  await clickText('.plan-tools button', 'Garder une copie…');
+  await until(() => session.execute('return !!document.querySelector("#work-panel .copy-if-needed")'), 10000, 'the copy panel');
+  await session.click('.copy-if-needed summary');
+  await clickText('.copy-if-needed button', 'Signature du manuscrit');
+  await until(() => session.execute('return !!document.querySelector(".genesis-prepare")'), 10000, 'the signature panel');
+  await session.click('.genesis-prepare');
+  await until(() => session.execute('return !!document.querySelector(".genesis-preview")'), 20000, 'the signature');
+}
+
 /** A screenshot once the page has drawn what the DOM already holds. */
 async function shot(session, name) {
   await session.run('await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));');
@@ -46,17 +61,23 @@ async function profileCopy(desktop) {
 }
 
 /**
- * Every database keeps its key wrapped, and no window of the files opens the library's records,
- * the active work's records or a wrapped key (all are wrapped under the one device key).
+ * Every database keeps its key wrapped, a work its signing key too, and no window of the files
+ * opens the library's records, the active work's records or a wrapped key (all are wrapped under
+ * the one device key).
  */
 async function assertNothingOpens(files, stored) {
   for (const db of stored) {
     assert.equal(db.rawKey, false, `${db.name} keeps no key as it is`);
     assert.ok(db.wrapped, `${db.name} keeps its key wrapped`);
+    if (db.signer) {
+      assert.equal(db.signer.keyObjects, false, `${db.name} keeps no signing key as it is`);
+      assert.ok(db.signer.wrapped, `${db.name} keeps its signing key wrapped`);
+    }
   }
   const library = stored.find((db) => db.name === 'mirl-library-local-v1');
   const work = stored.find((db) => db.name !== 'mirl-library-local-v1');
-  assert.deepEqual(await keysOpening(files, [library.sealed, work.sealed, work.wrapped]), [], 'no key in the files opens anything');
+  const signers = stored.filter((db) => db.signer).map((db) => db.signer.wrapped);
+  assert.deepEqual(await keysOpening(files, [library.sealed, work.sealed, work.wrapped, ...signers]), [], 'no key in the files opens anything');
 }
 
 describe('keys at rest with the desktop keyring', () => {
@@ -77,6 +98,7 @@ describe('keys at rest with the desktop keyring', () => {
     let stored;
     try {
       await write(session);
+      await sign(session);
       const [protection, text] = await protectionShown(session, 'keyring');
       assert.equal(protection, 'keyring');
       assert.match(text, /trousseau de votre session/);
@@ -86,6 +108,7 @@ describe('keys at rest with the desktop keyring', () => {
       await session.stop();
     }
     assert.ok(stored.value.length >= 3, 'the library and the works were read');
+    assert.ok(stored.value.some((db) => db.signer), 'the signed work keeps its signing pair');
     // Only a keyring item: no secret file anywhere in the author's folders.
     assert.throws(() => statSync(join(desktop.home, 'config', 'app.mirl.writer', 'device-secret-v1')));
     for (const folder of ['data', 'cache'])

@@ -3,50 +3,13 @@
 // executable, as a packaging step would) and trusts the test's own self-signed certificate.
 // Screenshots of the sync state labels the run goes through, in French, English and dark.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { chmodSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { test } from 'node:test';
 import { launchBrowser, screenshot } from './lib/browser.mjs';
 import { freePort, startDesktop, startSession, until } from './lib/desktop.mjs';
 import { tempFolder } from './lib/files.mjs';
-import { bundlePage } from './lib/pages.mjs';
-import { ROOT, TEST_BINARY } from './lib/paths.mjs';
+import { selfSignedCertificate, withRelayBinding } from './lib/relay-binding.mjs';
+import { invitationChannel } from './lib/room-tap.mjs';
 import { startMirlServer } from './lib/server.mjs';
-
-const PREFIX = 'MIRL_NATIVE_RELAY_BINDING=';
-const SUFFIX = '|END_MIRL_NATIVE_RELAY_BINDING|';
-
-/** A copy of the test build whose relay binding names `relay`. */
-function withRelayBinding(folder, relay) {
-  const bytes = readFileSync(TEST_BINARY);
-  // The marker itself, not the prefix text the host reads it with.
-  const start = bytes.indexOf(`${PREFIX}wss://`);
-  assert.ok(start >= 0, 'the test build carries a relay binding marker');
-  const end = bytes.indexOf(0, start);
-  const marker = Buffer.from(`${PREFIX}${relay}${SUFFIX}`);
-  assert.ok(marker.length < 512, 'the binding fits the room kept for it');
-  bytes.fill(0, start, Math.max(end, start + marker.length));
-  marker.copy(bytes, start);
-  const copy = join(folder, 'mirl-test');
-  writeFileSync(copy, bytes);
-  chmodSync(copy, 0o755);
-  return copy;
-}
-
-function selfSignedCertificate(folder) {
-  const cert = join(folder, 'relay.crt');
-  const key = join(folder, 'relay.key');
-  execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=127.0.0.1', '-addext', 'subjectAltName=IP:127.0.0.1', '-keyout', key, '-out', cert], {
-    stdio: 'ignore',
-  });
-  return { cert, key };
-}
-
-function channel() {
-  const field = () => Buffer.from(crypto.getRandomValues(new Uint8Array(32))).toString('base64url');
-  return { version: 1, room: field(), key: field() };
-}
 
 const label = {
   fr: { waiting: 'En attente d’un autre appareil', converged: 'À jour avec un appareil', disconnected: 'Connexion interrompue · vous pouvez continuer à écrire' },
@@ -60,28 +23,27 @@ test('the desktop app and a browser page converge on one work through mirl-serve
   let server = await startMirlServer({ port, args: ['--tls-cert', cert, '--tls-key', key] });
   const origin = `https://127.0.0.1:${port}`;
   const binary = withRelayBinding(folder.path, `wss://127.0.0.1:${port}/relay`);
-  const share = await bundlePage(join(ROOT, 'tests', 'e2e', 'pages', 'share-page.ts'));
   const desktop = await startDesktop();
   const browser = await launchBrowser();
   let session;
   try {
     const ready = '!!document.querySelector(".atelier .cm-content")';
     session = await startSession(desktop, { MIRL_TEST_RELAY_CERT: cert }, { ready, binary });
-    const shared = channel();
-    await session.run(share);
-    const received = await session.run('return await globalThis.mirlShare.share(args[0]);', [shared]);
-    assert.ok(received.ok, received.value);
-    await session.cmd('POST', '/url', { url: 'app://localhost/' });
-    await until(() => session.execute(`return ${ready}`), 20000, 'the desktop workspace again');
+    // The desktop shares its work through its sync panel; the page joins with the code.
+    for (const css of ['.rail-work', '[role=tab][data-tab="collaboration"]', '#work-panel .open-sync', '#work-panel .invite-create']) await session.click(css);
+    await until(() => session.execute('return !!document.querySelector(".invitation textarea")'), 20000, 'the desktop’s invitation');
+    const invitation = await session.execute('return document.querySelector(".invitation textarea").value');
 
     const context = await browser.newContext({ ignoreHTTPSErrors: true, viewport: { width: 1280, height: 800 }, locale: 'fr-FR' });
     const page = await context.newPage();
     await page.goto(origin + '/');
     await page.waitForSelector('.atelier .cm-content');
-    await page.evaluate(share);
-    await page.evaluate(([ch, r]) => globalThis.mirlShare.join(ch, r.title, r.bootstrap), [shared, received.value]);
-    await page.reload();
-    await page.waitForSelector('.atelier .cm-content');
+    await page.click('.rail-library');
+    await page.click('#work-panel .open-join');
+    await page.fill('.join-code textarea', invitation);
+    await page.click('.join-submit');
+    await page.waitForSelector('.save-state .sync-state', { timeout: 30000 });
+    await session.click('.cm-content');
     const desktopState = () => session.execute('return document.querySelector(".save-state .sync-state")?.textContent ?? null');
     const browserState = () => page.evaluate(() => document.querySelector('.save-state .sync-state')?.textContent ?? null);
     await until(async () => (await desktopState()) === label.fr.converged && (await browserState()) === label.fr.converged, 30000, 'both up to date');
@@ -99,12 +61,33 @@ test('the desktop app and a browser page converge on one work through mirl-serve
     await until(async () => hasBoth(await page.evaluate(() => document.querySelector('.cm-content').innerText)), 30000, 'the desktop’s text in the page');
     await until(async () => (await desktopState()) === label.fr.converged && (await browserState()) === label.fr.converged, 40000, 'both up to date again');
 
+    // Presence across the two editions: each sees the other's name, and the page the desktop's cursor.
+    for (const css of ['.rail-work', '[role=tab][data-tab="collaboration"]']) await session.click(css);
+    await session.type('.presence-name input', 'Bureau');
+    await session.click('.presence-share');
+    await session.click('.cm-content');
+    await page.click('.rail-work');
+    await page.click('[role=tab][data-tab="collaboration"]');
+    await page.fill('.presence-name input', 'Page');
+    await page.click('.presence-share');
+    await page.click('.cm-content');
+    const desktopNames = () => session.execute('return [...document.querySelectorAll(".presence-person")].map((e) => e.textContent)');
+    await until(async () => (await desktopNames()).includes('Page'), 15000, 'the page’s name on the desktop');
+    await until(async () => (await page.locator('.presence-person').allTextContents()).includes('Bureau'), 15000, 'the desktop’s name in the page');
+    await until(async () => (await page.locator('.cm-ySelectionCaret').count()) >= 1, 15000, 'the desktop’s cursor in the page');
+    await screenshot(page, 'pairing-cursors-fr');
+    await session.screenshot('pairing-desktop-presence-fr');
+    await page.click('.presence-stop');
+    await until(async () => !(await desktopNames()).includes('Page'), 5000, 'the page’s name gone from the desktop');
+
     // The sync panel, in French, then English and dark.
     await page.click('.save-state .sync-state');
     await page.waitForSelector('.sync-state-label');
     await screenshot(page, 'sync-panel-converged-fr');
 
     // The relay goes away: both keep writing, disconnected; it returns and they converge again.
+    const { key: secret } = invitationChannel(invitation);
+    for (const [who, log] of [['the relay', server.log()], ['the desktop app', session.log()]]) assert.ok(!log.includes(secret), `${who} logged the invitation’s key`);
     await server.kill();
     await until(async () => (await browserState()) === label.fr.disconnected, 15000, 'disconnected');
     await screenshot(page, 'sync-panel-disconnected-fr');

@@ -23,6 +23,6 @@ export { writeArchive, type WrittenArchive } from './write-archive';
 export { readArchive, type ReadArchive } from './read-archive';
 export { writeWorkshop, type WorkshopBookData, type WrittenWorkshop } from './write-workshop';
 export { readWorkshop, type ReadWorkshop, type WorkshopBook } from './read-workshop';
-export { archiveMarkdown, renderArchive, type RenderedArchive } from './render';
+export { archiveMarkdown, readArchiveMoment, renderArchive, type RenderedArchive } from './render';
 export { checkCopyFileSize, copyFileKind, type CopyFileKind } from './copy-file';
 export { checkWorkView } from './work-check';

@@ -394,10 +394,12 @@ describe('records sections', () => {
     await show(writer2, { renderContributions, renderOpinions });
     expect(renderContributions).toHaveBeenLastCalledWith({ version: null, contributions: null, sceneId: writer2.work.scenes[0].id });
     await click($('.version-item')!);
-    writer2.readings[0].answer.resolve({ snapshot: toSnapshot(writer2.work), contributions: ['c'], publication: { p: 1 } });
+    const contributions = { entries: [], invalid: 1 };
+    const publication = { hash: 'h', entries: new Map(), reviewers: [], invalid: 2 };
+    writer2.readings[0].answer.resolve({ snapshot: toSnapshot(writer2.work), contributions, publication });
     await settle();
     expect($('.version-opinions p')!.textContent).toBe(fr.opinionsNote);
-    expect(renderOpinions).toHaveBeenLastCalledWith({ p: 1 });
-    expect(renderContributions).toHaveBeenLastCalledWith({ version: version(1), contributions: ['c'], sceneId: writer2.work.scenes[0].id });
+    expect(renderOpinions).toHaveBeenLastCalledWith(publication);
+    expect(renderContributions).toHaveBeenLastCalledWith({ version: version(1), contributions, sceneId: writer2.work.scenes[0].id });
   });
 });

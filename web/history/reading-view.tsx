@@ -2,6 +2,7 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { TextPagesView } from '../compare';
 import type { SceneView, Snapshot } from '../model';
+import type { ContributionList, PublicationReview } from '../records';
 import type { VersionRecord } from '../storage';
 import { countForm } from '../base';
 import { displayLabel } from '../editor';
@@ -20,8 +21,8 @@ export interface ReadyReading {
   /** The Writer's revision when the version was chosen: restores are refused once it moved. */
   readonly revision: number;
   readonly snapshot: Snapshot;
-  readonly contributions: unknown | null;
-  readonly publication: unknown | null;
+  readonly contributions: ContributionList | null;
+  readonly publication: PublicationReview | null;
 }
 
 /** Props of {@link ReadingView}. */

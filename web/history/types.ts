@@ -1,6 +1,7 @@
 /** What the history panel takes from its surroundings. */
 import type { ComponentChildren } from 'preact';
 import type { Language, LocalText } from '../base';
+import type { ContributionList, PublicationReview } from '../records';
 import type { VersionRecord } from '../storage';
 import type { Writer } from '../writer';
 
@@ -21,7 +22,7 @@ export interface ComparisonInput {
 export interface ContributionsInput {
   readonly version: VersionRecord | null;
   /** The contributions computed on the version's document; null when none is chosen or they could not be computed. */
-  readonly contributions: unknown | null;
+  readonly contributions: ContributionList | null;
   readonly sceneId: string | null;
 }
 
@@ -35,7 +36,7 @@ export interface HistoryPanelProps {
   /** The comparison with the current text, drawn under an active scene's version text. */
   readonly renderComparison?: (input: ComparisonInput) => ComponentChildren;
   /** The publication review of the version read; its section is drawn only when this is given. */
-  readonly renderOpinions?: (publication: unknown | null) => ComponentChildren;
+  readonly renderOpinions?: (publication: PublicationReview | null) => ComponentChildren;
   /** The contributions; their section is drawn only when this is given. */
   readonly renderContributions?: (input: ContributionsInput) => ComponentChildren;
 }

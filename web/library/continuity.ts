@@ -36,7 +36,14 @@ export function startContinuity(core: LibraryCore): Promise<void> {
       }
       core.continuityAttempt = null;
       core.continuity = session;
-      core.detachContinuity = session.subscribe(() => core.emit());
+      const emit = () => core.emit();
+      const detachSession = session.subscribe(emit);
+      // Who is present is shown by the interface too.
+      const detachPresence = session.presence.subscribe(emit);
+      core.detachContinuity = () => {
+        detachSession();
+        detachPresence();
+      };
       core.emit();
     },
     (error: unknown) => {

@@ -1,11 +1,14 @@
 /** The Library's state, shared by the modules of its operations; the Library shows it read-only. */
 import type { Catalog, CatalogEntry } from '../storage';
-import type { SyncSession, SyncSessionOptions } from '../sync';
+import type { ReceiveOptions, ReceivedWork, SyncSession, SyncSessionOptions } from '../sync';
 import type { Writer } from '../writer';
 import { byCatalogOrder } from './entries';
 import { LibraryCode } from './errors';
 import type { BundledExample } from './examples/load';
 import type { Eraser, JournalFactory } from './options';
+
+/** Receives the work of a channel through the relay (the joining side of pairing). */
+export type PairingReceiver = (channel: unknown, relay: string, peerTimeout: number, options: ReceiveOptions) => Promise<ReceivedWork>;
 
 /** A separate copy made and not yet active: a retry with the same source and title reuses it. */
 export interface PendingFork {
@@ -44,6 +47,8 @@ export class LibraryCore {
   continuityAttempt: object | null = null;
   /** Stops relaying the session's changes. */
   detachContinuity: () => void = noop;
+  /** Aborts the join under way; null when none runs. */
+  pairingController: AbortController | null = null;
 
   private readonly listeners = new Set<() => void>();
 
@@ -54,6 +59,8 @@ export class LibraryCore {
     readonly eraser: Eraser | null,
     readonly examples: readonly BundledExample[],
     readonly syncOptions: SyncSessionOptions = {},
+    /** How a join receives the work. */
+    readonly receive: PairingReceiver = () => Promise.reject(new Error('No pairing receiver.')),
   ) {}
 
   /** The active entry. */

@@ -1,13 +1,14 @@
 import { isPackaged, nativeRelay } from '../host';
 import type { ImportDraft } from '../model';
+import { RecordsCode } from '../records';
 import { eraseWork, openCatalog, openJournal, type CatalogEntry } from '../storage';
-import type { SessionPresence, SyncSession, SyncState } from '../sync';
-import type { Writer } from '../writer';
+import { receiveWork, type SessionPresence, type SyncSession, type SyncState } from '../sync';
+import type { GenesisCertificate, Writer } from '../writer';
 import type { ReadArchive, ReadWorkshop, WrittenArchive, WrittenWorkshop } from '../archive';
 import { activate } from './activation';
 import { exportArchive, exportWorkshop, restoreArchive, restoreWorkshop } from './archives';
 import { startContinuity, stopContinuity } from './continuity';
-import { LibraryCore } from './core';
+import { LibraryCore, type PairingReceiver } from './core';
 import { createWork, importNew } from './creation';
 import { checkDetailsInput, setArchived, updateDetails } from './entry-edits';
 import { eraseArchived } from './erase';
@@ -15,6 +16,7 @@ import { LibraryCode } from './errors';
 import { installExamples } from './examples/install';
 import { NOVELLA_EXAMPLE, SCREENPLAY_EXAMPLE, type BundledExample } from './examples/load';
 import { forkWork } from './fork';
+import { cancelPairing, disconnectSync, enableSync, joinWork } from './pairing';
 import { startLibrary } from './opening';
 import type { DetailsInput, Eraser, JournalFactory, LibraryOptions } from './options';
 import { settled } from './projection';
@@ -129,6 +131,11 @@ export class Library {
     return this.core.continuity?.presence ?? null;
   }
 
+  /** A join waits for the work. */
+  get pairing(): boolean {
+    return this.core.pairingController !== null;
+  }
+
   /** Works can be erased from this device. */
   get canErase(): boolean {
     return this.core.eraser !== null;
@@ -179,7 +186,10 @@ export class Library {
         if (options.screenplayExample !== false) examples.push(SCREENPLAY_EXAMPLE);
       }
       const eraser = options.eraser === undefined ? defaultEraser : options.eraser;
-      library = new Library(new LibraryCore(catalog, options.journal ?? defaultJournal, relay, eraser, examples, options.sync));
+      const sync = options.sync ?? {};
+      const receive: PairingReceiver =
+        options.receive ?? ((channel, address, timeout, opts) => receiveWork(channel, address, timeout, { socket: sync.socket, clock: sync.clock, ...opts }));
+      library = new Library(new LibraryCore(catalog, options.journal ?? defaultJournal, relay, eraser, examples, sync, receive));
     } catch (error) {
       catalog.close();
       throw error;
@@ -253,6 +263,16 @@ export class Library {
     return this.run(() => exportArchive(this.core, signal));
   }
 
+  /** A genesis record of the active work, prepared once the work has settled (`MIRL_GENESIS_UNAVAILABLE` without one). */
+  exportGenesis(): Promise<GenesisCertificate> {
+    return this.run(async () => {
+      await settled(this.core);
+      const writer = this.core.writer;
+      if (!writer) throw new Error(RecordsCode.genesisUnavailable);
+      return writer.genesisCertificate();
+    });
+  }
+
   /** A library copy: every work, archived ones included (`MIRL_WORKSHOP_UNFINISHED` while one is not ready). */
   exportWorkshop(signal?: AbortSignal): Promise<WrittenWorkshop> {
     return this.run(() => exportWorkshop(this.core, signal));
@@ -311,11 +331,35 @@ export class Library {
     });
   }
 
+  /**
+   * The invitation of the active work: the same text every time, unless `newGroup` asks for a new
+   * channel (the devices that hold the old one keep it). The relay session runs afterwards.
+   */
+  enableSync(newGroup = false): Promise<string> {
+    return this.run(() => enableSync(this.core, newGroup));
+  }
+
+  /** Stops sharing the active work on this device; it stays here, unshared. */
+  disconnectSync(): Promise<void> {
+    return this.run(() => disconnectSync(this.core));
+  }
+
+  /** Joins the work of an invitation and opens it; returns its entry id. */
+  join(invitation: string): Promise<string> {
+    return this.run(() => joinWork(this.core, invitation));
+  }
+
+  /** Ends a join that waits for the work (not a library operation: it runs while `join` waits). */
+  cancelPairing(): void {
+    cancelPairing(this.core);
+  }
+
   /** Closes the library: its active Writer and its Catalog. Later operations fail with `MIRL_LIBRARY_BUSY`. */
   close(): void {
     const core = this.core;
     if (core.closed) return;
     core.closed = true;
+    cancelPairing(core);
     core.stopTitles();
     // Relay session: a pairing under way is cancelled and the session stopped here.
     void stopContinuity(core);

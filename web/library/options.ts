@@ -1,6 +1,7 @@
 /** How the Library is opened, and what can stand in for the platform's defaults. */
 import type { Catalog, OpenOptions } from '../storage';
 import type { SyncSessionOptions } from '../sync';
+import type { PairingReceiver } from './core';
 import type { WriterJournal } from '../writer';
 
 /** Opens the Journal of a work; null names the legacy work database. */
@@ -34,6 +35,8 @@ export interface LibraryOptions {
   readonly screenplayExample?: boolean;
   /** How the relay session connects and how often it polls (the platform's WebSocket by default). */
   readonly sync?: SyncSessionOptions;
+  /** How a join receives the work; by default through the relay with the session's socket and clock. */
+  readonly receive?: PairingReceiver;
 }
 
 /** Details given to `Library.updateDetails`. */

@@ -3,6 +3,7 @@ import { render } from 'preact';
 import { installCloseHandler, invokeHost, isPackaged } from '../host';
 import type { LibraryLike, WorkspaceSlots } from './contract';
 import { ShellCode } from './errors';
+import { RecoveryReaderControl } from '../records/panels';
 import { FailureScreen, type StartupChoice } from './failure-screen';
 import type { ShellRuntime } from './offline/runtime';
 import { takeWritingLock } from './lock';
@@ -100,6 +101,7 @@ export function startShell(options: ShellOptions): void {
           await bootWorkspace(options, id);
         }}
         reload={() => location.reload()}
+        readerControl={<RecoveryReaderControl language={prefs.language} />}
       />,
       options.root,
     );

@@ -9,10 +9,21 @@ import { ExportPanel } from '../export';
 import { HistoryPanel } from '../history';
 import { ImportPanel } from '../import';
 import { AllScenesTrashed, PlanPanel, StructureKindGroup, TextLanguageGroup, TrashPanel } from '../plan';
+import {
+  GenesisPanel,
+  HistoryContributions,
+  RecoveryReaderControl,
+  ReviewPanel,
+  SceneContributions,
+  VersionOpinions,
+  WorkContributions,
+  type RevealPassage,
+} from '../records/panels';
 import { ReferencesPanel } from '../references';
-import { RevealRemembered, SearchPanelContent } from '../search';
-import { SyncStateButton, SyncStateSection } from '../sync';
-import type { PanelTable, WorkspaceSlots, WritingContext } from './contract';
+import { rememberMatch, RevealRemembered, SearchPanelContent } from '../search';
+import { proposedForkTitle } from '../library';
+import { CollaborationPanel, JoinPanel, SeparatePanel, SyncPanel, SyncStateButton } from '../sync';
+import type { PanelContext, PanelTable, WorkspaceSlots, WritingContext } from './contract';
 import { LibraryPanel, WorkDetailsSection } from './library-panel';
 import { AboutPanel } from './offline/about-panel';
 import { PrivacyPanel, SettingsPanel } from './settings-panel';
@@ -25,11 +36,25 @@ function cardKey(text: object): string {
   return key;
 }
 
+// A contribution's passage is revealed the way a chosen search result is: remembered for the editor
+// that next shows its scene, which drops any result waiting there.
+const revealPassage =
+  (ctx: PanelContext): RevealPassage =>
+  (sceneId, from, to) => {
+    const text = ctx.writer.work.scenes.find((s) => s.id === sceneId)?.text.toString() ?? '';
+    rememberMatch(ctx.writer, { sceneId, from, to, text: text.slice(from, to), revision: ctx.writer.changeId });
+  };
+
 /** The content of every panel that has one, by panel id. */
 export const PANEL_CONTENT: PanelTable = {
   library: (ctx) => (
     <>
       <LibraryPanel library={ctx.library} language={ctx.prefs.language} showNotice={ctx.showNotice} openWork={ctx.openWork} />
+      <div class="library-join-link">
+        <button type="button" class="open-join" onClick={() => ctx.openPanel('join')}>
+          {`${ctx.panelTitle('join')}…`}
+        </button>
+      </div>
       <LibraryCopyLinks language={ctx.prefs.language} openPanel={ctx.openPanel} />
     </>
   ),
@@ -52,8 +77,17 @@ export const PANEL_CONTENT: PanelTable = {
       showNotice={ctx.showNotice}
       // Another scene of the reading starts a fresh comparison.
       renderComparison={(input) => <ComparisonView key={input.sceneId} before={input.versionText} after={input.currentText} language={ctx.prefs.language} />}
+      renderOpinions={(publication) => <VersionOpinions language={ctx.prefs.language} review={publication} />}
+      renderContributions={(input) => (
+        <HistoryContributions language={ctx.prefs.language} writer={ctx.writer} sceneId={input.sceneId} version={input.version} contributions={input.contributions} />
+      )}
     />
   ),
+  sceneContributions: (ctx) => <SceneContributions ctx={ctx} reveal={revealPassage(ctx)} />,
+  workContributions: (ctx) => <WorkContributions ctx={ctx} reveal={revealPassage(ctx)} />,
+  review: (ctx) => <ReviewPanel ctx={ctx} />,
+  genesis: (ctx) => <GenesisPanel language={ctx.prefs.language} prepare={() => ctx.library.exportGenesis()} writer={ctx.writer} />,
+  reader: (ctx) => <RecoveryReaderControl language={ctx.prefs.language} />,
   references: (ctx) => (
     <ReferencesPanel
       ctx={ctx}
@@ -87,7 +121,10 @@ export const PANEL_CONTENT: PanelTable = {
   settings: (ctx) => <SettingsPanel prefs={ctx.prefs} onChange={ctx.setPrefs} openPrivacy={() => ctx.openPanel('privacy')} />,
   privacy: (ctx) => <PrivacyPanel language={ctx.prefs.language} />,
   about: (ctx) => <AboutPanel runtime={ctx.runtime} library={ctx.library} language={ctx.prefs.language} showNotice={ctx.showNotice} />,
-  sync: (ctx) => <SyncStateSection ctx={ctx} />,
+  collaboration: (ctx) => <CollaborationPanel ctx={ctx} contributions={<SceneContributions ctx={ctx} reveal={revealPassage(ctx)} />} />,
+  sync: (ctx) => <SyncPanel ctx={ctx} />,
+  join: (ctx) => <JoinPanel ctx={ctx} />,
+  separate: (ctx) => <SeparatePanel ctx={ctx} proposedTitle={proposedForkTitle(ctx.work.title, ctx.prefs.language)} />,
   session: (ctx) => (
     <SessionPanel session={ctx.session} words={ctx.words} language={ctx.prefs.language} scenes={ctx.work.scenes.filter((s) => !s.trashed).length} />
   ),
@@ -107,6 +144,7 @@ function writing(ctx: WritingContext) {
         measure={prefs.measure}
         language={prefs.language}
         onView={ctx.setView}
+        awareness={ctx.library.presence?.awareness ?? null}
         frenchSpacing={prefs.frenchSpacing}
         initialSelection={ctx.resumeAt?.scene === scene.id ? ctx.resumeAt : null}
       />

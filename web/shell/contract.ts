@@ -6,8 +6,8 @@ import type { ReadArchive, ReadWorkshop, WrittenArchive, WrittenWorkshop } from 
 import type { SessionControl } from '../editor';
 import type { LocalText } from '../base';
 import type { ImportDraft, SceneView, WorkDetails, WorkView } from '../model';
-import type { SyncState } from '../sync';
-import type { Writer } from '../writer';
+import type { SessionPresence, SyncState } from '../sync';
+import type { GenesisCertificate, Writer } from '../writer';
 import type { NameRequest } from './name-dialog';
 import type { ShellRuntime } from './offline/runtime';
 import type { PanelId } from './panels';
@@ -43,6 +43,20 @@ export interface LibraryLike {
   readonly canPair?: boolean;
   /** Starts the exchange again after a failure. */
   retrySync?(): Promise<unknown>;
+  /** A join waits for the work. */
+  readonly pairing?: boolean;
+  /** The presence of the active work's relay session, while one runs. */
+  readonly presence?: SessionPresence | null;
+  /** The invitation of the active work (a new channel with `newGroup`). */
+  enableSync?(newGroup?: boolean): Promise<string>;
+  /** Stops sharing the active work on this device. */
+  disconnectSync?(): Promise<unknown>;
+  /** Joins the work of an invitation and opens it. */
+  join?(invitation: string): Promise<unknown>;
+  /** Ends a join that waits. */
+  cancelPairing?(): void;
+  /** Makes an independent copy of the active shared work and opens it. */
+  fork?(title: string): Promise<unknown>;
   subscribe(listener: () => void): () => void;
   select(id: string): Promise<unknown>;
   create(title: string, chapterTitle: string, sceneTitle: string): Promise<unknown>;
@@ -57,6 +71,8 @@ export interface LibraryLike {
   exportWorkshop(signal?: AbortSignal): Promise<WrittenWorkshop>;
   restoreArchive(archive: ReadArchive): Promise<string>;
   restoreWorkshop(workshop: ReadWorkshop, signal?: AbortSignal): Promise<number>;
+  /** A genesis record of the active work, prepared after it settled. */
+  exportGenesis(): Promise<GenesisCertificate>;
   settled(): Promise<unknown>;
   close(): unknown;
 }
@@ -65,6 +81,15 @@ export interface LibraryLike {
 export interface CardTarget {
   readonly view: EditorView | null;
   readonly undoManager: Y.UndoManager | null;
+}
+
+/** The editor's current selection in the open scene, and the Writer's revision at that moment. */
+export interface EditorSelectionInfo {
+  readonly sceneId: string;
+  /** Start and end of the selection in the scene's text (UTF-16 units); equal for a bare cursor. */
+  readonly from: number;
+  readonly to: number;
+  readonly changeId: number;
 }
 
 /** Handed to panel contents: the open work and what the workspace does for them. */
@@ -102,6 +127,8 @@ export interface PanelContext {
   readonly words: number;
   readonly card: CardTarget;
   setCard(update: Partial<CardTarget>): void;
+  /** The selection of the manuscript editor, when one is shown for the open scene. */
+  editorSelection(): EditorSelectionInfo | null;
 }
 
 /** Handed to the writing area and the chrome around it. */

@@ -34,6 +34,7 @@
 export type {
   BookEntry,
   CardTarget,
+  EditorSelectionInfo,
   LibraryLike,
   PanelContext,
   PanelRender,

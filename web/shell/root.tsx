@@ -99,21 +99,33 @@ export function Root(props: {
   useEffect(() => {
     if (initialPanel !== null && panelForNext.current === next) panelForNext.current = null;
   });
+  const t = shellTexts(prefs.language);
   return (
-    <div class="workspace" inert={inert} aria-busy={inert}>
-      {writer && (
-        <Workspace
-          key={`${activeId}`}
-          library={library}
-          runtime={runtime}
-          writer={writer}
-          prefs={prefs}
-          setPrefs={setPrefs}
-          slots={props.slots}
-          initialPanel={initialPanel}
-          openWork={openWork}
-        />
+    <>
+      <div class="workspace" inert={inert} aria-busy={inert}>
+        {writer && (
+          <Workspace
+            key={`${activeId}`}
+            library={library}
+            runtime={runtime}
+            writer={writer}
+            prefs={prefs}
+            setPrefs={setPrefs}
+            slots={props.slots}
+            initialPanel={initialPanel}
+            openWork={openWork}
+          />
+        )}
+      </div>
+      {/* Outside the inert workspace: the one thing the author can do while a join waits. */}
+      {library.pairing && (
+        <div class="notice pairing-notice" role="status">
+          <span>{t.pairingSearch}</span>
+          <button type="button" onClick={() => library.cancelPairing?.()}>
+            {t.cancel}
+          </button>
+        </div>
       )}
-    </div>
+    </>
   );
 }

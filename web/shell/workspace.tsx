@@ -5,7 +5,7 @@ import { liveCount, sceneNeighbours, scenesInOrder, useSession, workWordCount } 
 import { countForm, useChanges } from '../base';
 import { renameWork } from '../model';
 import { readableWork, type Writer } from '../writer';
-import type { CardTarget, LibraryLike, PanelContext, WorkspaceSlots, WritingContext } from './contract';
+import type { CardTarget, EditorSelectionInfo, LibraryLike, PanelContext, WorkspaceSlots, WritingContext } from './contract';
 import { NameDialog, type NameRequest } from './name-dialog';
 import type { ShellRuntime } from './offline/runtime';
 import { showNotice } from './notice';
@@ -60,6 +60,8 @@ export function Workspace(props: WorkspaceProps) {
 
   // A scene that went to the trash or vanished gives way to the first active one.
   const scene = scenes.find((s) => s.id === sceneId) ?? scenes[0] ?? null;
+  const sceneRef = useRef(scene);
+  sceneRef.current = scene;
   useEffect(() => {
     if (scene && scene.id !== sceneId) setSceneId(scene.id);
   }, [scene, sceneId]);
@@ -128,6 +130,15 @@ export function Workspace(props: WorkspaceProps) {
   const wordCount = work ? workWordCount(work.scenes, (text) => writer.words(text), liveCount(view)) : 0;
   const session = useSession(wordCount);
 
+  // The selection as the editor holds it now; a view that no longer shows the scene's text has none.
+  const editorSelection = useCallback((): EditorSelectionInfo | null => {
+    const current = viewRef.current;
+    const open = sceneRef.current;
+    if (!current || !open || current.state.doc.toString() !== open.text.toString()) return null;
+    const main = current.state.selection.main;
+    return { sceneId: open.id, from: main.from, to: main.to, changeId: writer.changeId };
+  }, [writer]);
+
   const requestSerial = useRef(0);
   const requestName = useCallback((request: NameRequest) => {
     requestSerial.current += 1;
@@ -159,6 +170,7 @@ export function Workspace(props: WorkspaceProps) {
     words: wordCount,
     card,
     setCard,
+    editorSelection,
   };
   const writingCtx: WritingContext = { ...ctx, scene, scenes, view, setView: onView, resumeAt };
 

@@ -25,7 +25,8 @@ export {
   versionAad,
   type SealedEnvelope,
 } from './envelope';
-export { localKey, type SigningPair } from './local-key';
+export { localKey } from './local-key';
+export { SIGNER_KEY, signerAad, type SigningPair, type WrappedSignerRecord } from './signing-pair';
 export { catalogLayout, journalLayout, type SealedLayout, type SealedRecord } from './sealed-layout';
 export { RAW_KEY, WRAPPED_KEY, localKeyAad, type WrappedKeyRecord } from './wrapped-key';
 export { checkVersionRecord, VERSION_KINDS, type VersionKind, type VersionRecord } from './version-record';

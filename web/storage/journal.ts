@@ -22,7 +22,8 @@ import {
   type SealedEnvelope,
 } from './envelope';
 import { isRecordId } from '../base';
-import { localKey, provisionSigningPair, storedSigningPublicKey, type SigningPair } from './local-key';
+import { localKey } from './local-key';
+import { provisionSigningPair, storedSigningPublicKey, type SigningPair } from './signing-pair';
 import { RECEIPT_PREFIX, checkReceiptBytes, checkReceiptId } from './receipt';
 import { journalLayout } from './sealed-layout';
 import { checkVersionRecord, type VersionKind, type VersionRecord } from './version-record';

@@ -1,9 +1,10 @@
 // Local keys at rest inside the desktop host: wrapped under the device key, never stored as they
-// are; keys of earlier releases replaced once, all or nothing.
+// are; keys of earlier releases replaced once, all or nothing. The signing pair likewise.
 import { LIBRARY_DATABASE_VERSION, WORK_DATABASE_PREFIX } from './database';
 import { openCatalogIn } from './catalog';
 import { openJournal, type Journal } from './journal';
 import { deleteCreatedDatabases, freshWorkId, rawOpen, rawRequest, track } from './test-helpers';
+import { SIGNER_KEY } from './signing-pair';
 import { RAW_KEY, WRAPPED_KEY } from './wrapped-key';
 import { rejection } from '../testing';
 
@@ -181,5 +182,82 @@ describe('local keys of earlier releases', () => {
     const stored = await metadata(name, LIBRARY_DATABASE_VERSION);
     expect(stored.has(RAW_KEY)).toBe(false);
     expect(stored.get(WRAPPED_KEY)).toBeDefined();
+  });
+});
+
+describe('the signing pair inside the desktop host', () => {
+  const spki = async (k: CryptoKey) => new Uint8Array(await crypto.subtle.exportKey('spki', k));
+  const SIGN = { name: 'ECDSA', hash: 'SHA-256' } as const;
+  const message = new TextEncoder().encode('Chapitre premier');
+
+  async function putSigner(name: string, value: unknown): Promise<void> {
+    const db = await rawOpen(name, 2);
+    await rawRequest(db, 'metadata', 'readwrite', (s) => s.put(value, SIGNER_KEY));
+    db.close();
+  }
+
+  test('is kept only wrapped, bound to its database, its public point and this device key', async () => {
+    const device = await newDeviceKey();
+    asDesktop(device);
+    const id = freshWorkId();
+    const name = WORK_DATABASE_PREFIX + id;
+    const [a, b] = await Promise.all([journal(id), journal(id)]);
+    expect(await a.signingPublicKey()).toBeNull();
+    // Two first signatures at once end with one pair.
+    const [pa, pb] = await Promise.all([a.identity(), b.identity()]);
+    expect(await spki(pa.publicKey)).toEqual(await spki(pb.publicKey));
+    expect(await spki((await a.signingPublicKey())!)).toEqual(await spki(pa.publicKey));
+    expect(pa.privateKey.extractable).toBe(false);
+    const signature = await crypto.subtle.sign(SIGN, pb.privateKey, message);
+    expect(await crypto.subtle.verify(SIGN, pa.publicKey, signature, message)).toBe(true);
+    closeAll();
+
+    // No key object is stored as it is: the engine of the desktop webview would keep its bytes.
+    const stored = await metadata(name);
+    expect([...stored.values()].filter((v) => v instanceof CryptoKey || (typeof v === 'object' && v !== null && Object.values(v).some((x) => x instanceof CryptoKey)))).toEqual([]);
+    const record = stored.get(SIGNER_KEY) as { version: number; publicKey: Uint8Array; iv: Uint8Array; wrapped: Uint8Array };
+    expect(record.version).toBe(1);
+    expect(record.publicKey).toEqual(new Uint8Array(await crypto.subtle.exportKey('raw', pa.publicKey)));
+    // Reopened later, the same pair signs.
+    const again = await (await journal(id, true)).identity();
+    expect(await spki(again.publicKey)).toEqual(await spki(pa.publicKey));
+    expect(await crypto.subtle.verify(SIGN, pa.publicKey, await crypto.subtle.sign(SIGN, again.privateKey, message), message)).toBe(true);
+    closeAll();
+
+    // Another public point beside the sealed key, or the record moved into another work: nothing
+    // opens, and nothing is replaced.
+    const otherPoint = new Uint8Array(await crypto.subtle.exportKey('raw', (await crypto.subtle.generateKey({ name: 'ECDSA', namedCurve: 'P-256' }, true, ['sign'])).publicKey));
+    await putSigner(name, { ...record, publicKey: otherPoint });
+    expect(await rejection((await journal(id, true)).identity())).toBe('MIRL_LOCAL_KEY_INVALID');
+    expect(await rejection((await journal(id, true)).signingPublicKey())).toBe('MIRL_LOCAL_KEY_INVALID');
+    expect((await metadata(name)).get(SIGNER_KEY)).toEqual({ ...record, publicKey: otherPoint });
+    await putSigner(name, record);
+    const other = freshWorkId();
+    await (await journal(other)).append(new Uint8Array([1]));
+    await putSigner(WORK_DATABASE_PREFIX + other, record);
+    expect(await rejection((await journal(other, true)).identity())).toBe('MIRL_LOCAL_KEY_INVALID');
+    expect(await spki(await (await journal(id, true)).identity().then((p) => p.publicKey))).toEqual(await spki(pa.publicKey));
+  });
+
+  test('a pair an earlier release kept as it is gets replaced by a wrapped one at the next signature', async () => {
+    asBrowser();
+    const id = freshWorkId();
+    const name = WORK_DATABASE_PREFIX + id;
+    const earlier = await (await journal(id)).identity();
+    closeAll();
+    expect((await metadata(name)).get(SIGNER_KEY)).toMatchObject({ privateKey: expect.any(CryptoKey) });
+
+    asDesktop(await newDeviceKey());
+    const j = await journal(id);
+    // Not a pair this device keeps: nothing was signed with a key it can vouch for.
+    expect(await j.signingPublicKey()).toBeNull();
+    const [p1, p2] = await Promise.all([j.identity(), j.identity()]);
+    expect(await spki(p1.publicKey)).toEqual(await spki(p2.publicKey));
+    expect(await spki(p1.publicKey)).not.toEqual(await spki(earlier.publicKey));
+    expect(await spki((await j.signingPublicKey())!)).toEqual(await spki(p1.publicKey));
+    closeAll();
+    const record = (await metadata(name)).get(SIGNER_KEY) as Record<string, unknown>;
+    expect(Object.values(record).some((v) => v instanceof CryptoKey)).toBe(false);
+    expect(record.wrapped).toBeInstanceOf(Uint8Array);
   });
 });

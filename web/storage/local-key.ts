@@ -5,7 +5,7 @@ import { migrateToWrappedKey } from './key-migration';
 import type { SealedLayout } from './sealed-layout';
 import { RAW_KEY, WRAPPED_KEY, newWrappedKey, unwrapLocalKey } from './wrapped-key';
 
-/** Generates, stores and checks the per-database AES-GCM key and the work's signing pair. */
+/** Generates, stores and checks the per-database AES-GCM key. */
 
 /** A stored key object of an earlier release or of the browser: AES-GCM 256, encrypt and decrypt. */
 export function checkLocalKey(value: unknown): CryptoKey {
@@ -83,46 +83,4 @@ async function wrappedKey(database: IDBDatabase, layout: SealedLayout, device: C
   // Not strict either, for the same reason as above.
   const stored = await keepFirst(database, WRAPPED_KEY, made.record, { tombstone, relaxed: true });
   return stored === made.record ? made.key : unwrapLocalKey(device, database.name, stored);
-}
-
-/** The work's ECDSA P-256 signing pair as stored under "signer". */
-export interface SigningPair {
-  readonly privateKey: CryptoKey;
-  readonly publicKey: CryptoKey;
-}
-
-const INVALID_SIGNER = 'Invalid signing key pair.';
-
-function isEcdsaP256(key: unknown, type: KeyType, usage: KeyUsage): key is CryptoKey {
-  return (
-    key instanceof CryptoKey &&
-    key.type === type &&
-    key.algorithm.name === 'ECDSA' &&
-    (key.algorithm as EcKeyAlgorithm).namedCurve === 'P-256' &&
-    key.usages.includes(usage)
-  );
-}
-
-/** The stored signing pair, checked: an ECDSA P-256 private key that signs and a public key that verifies. */
-export function checkSigningPair(value: unknown): SigningPair {
-  const pair = value as Partial<SigningPair> | null;
-  if (typeof pair !== 'object' || pair === null || !isEcdsaP256(pair.privateKey, 'private', 'sign') || !isEcdsaP256(pair.publicKey, 'public', 'verify')) {
-    throw new Error(INVALID_SIGNER);
-  }
-  return { privateKey: pair.privateKey, publicKey: pair.publicKey };
-}
-
-/** Returns the stored signing pair, storing a new one first when none exists; the first stored pair wins. */
-export async function provisionSigningPair(database: IDBDatabase): Promise<SigningPair> {
-  const fresh = await crypto.subtle.generateKey({ name: 'ECDSA', namedCurve: 'P-256' }, false, ['sign', 'verify']);
-  const candidate: SigningPair = { privateKey: fresh.privateKey, publicKey: fresh.publicKey };
-  return checkSigningPair(await keepFirst(database, 'signer', candidate, { tombstone: true }));
-}
-
-/** The stored signing public key, or null when no pair was ever made. Never creates one. */
-export async function storedSigningPublicKey(database: IDBDatabase): Promise<CryptoKey | null> {
-  const stored = await transact(database, ['metadata'], 'readonly', (tx) => request(tx.objectStore('metadata').get('signer')), {
-    tombstone: true,
-  });
-  return stored === undefined ? null : checkSigningPair(stored).publicKey;
 }

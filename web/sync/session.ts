@@ -10,7 +10,8 @@ import { SessionLimit, SyncLimit } from './limits';
 import { documentMark, sameBytes, sameMark, trialMerge } from './merge';
 import type { AckMessage, HelloMessage, SyncMessage, UpdateMessage, UpdatePartMessage } from './messages';
 import { PartCollector, splitUpdate } from './parts';
-import { noPresence, type PresenceFactory, type SessionPresence } from './presence';
+import type { PresenceFactory, SessionPresence } from './presence';
+import { presenceShare } from './presence-share';
 import { takeSnapshot, type SyncSnapshot } from './snapshot';
 import { platformSocket, SOCKET_OPEN, type SocketFactory, type SyncSocket } from './socket';
 import type { SessionState } from './states';
@@ -42,7 +43,7 @@ export interface SyncSessionOptions {
   readonly reconnectMs?: number;
   /** Time and timers. */
   readonly clock?: SyncClock;
-  /** Makes the presence the session carries; none is shared by default. */
+  /** Makes the presence the session carries (nothing is shared until the author chooses a name). */
   readonly presence?: PresenceFactory;
 }
 
@@ -115,8 +116,10 @@ export class SyncSession {
       clock: options.clock ?? systemClock,
     };
     this.parts = new PartCollector(() => this.options.clock.now());
-    this.presence = (options.presence ?? noPresence)(writer.doc, (update, sentAt) =>
-      this.post({ type: 'presence', sender: this.sender, update, sentAt }),
+    this.presence = (options.presence ?? presenceShare)(
+      writer.doc,
+      (update, sentAt) => this.post({ type: 'presence', sender: this.sender, update, sentAt }),
+      this.options.clock,
     );
   }
 
@@ -262,7 +265,7 @@ export class SyncSession {
     socket.onopen = () => {
       if (!this.live(generation)) return;
       this.set('waiting');
-      if (this.presence.sharing) this.presence.announce(true);
+      this.announcePresence();
       void this.announce();
     };
     socket.onclose = () => {
@@ -277,6 +280,16 @@ export class SyncSession {
     socket.onmessage = (event) => {
       if (this.live(generation)) this.incoming(event.data, generation);
     };
+  }
+
+  /** Renews and sends the local presence while it is shared; an oversized one is simply not sent. */
+  private announcePresence(): void {
+    if (!this.presence.sharing) return;
+    try {
+      this.presence.announce(true);
+    } catch {
+      // MIRL_INVALID_PRESENCE: presence is an extra; the exchange goes on without it.
+    }
   }
 
   private lost(): void {
@@ -404,7 +417,7 @@ export class SyncSession {
 
   private async onHello(hello: HelloMessage, generation: number): Promise<void> {
     // A newcomer learns at once who is present.
-    if (this.presence.sharing) this.presence.announce(true);
+    this.announcePresence();
     await this.writer.flush();
     if (!this.live(generation) || !this.saved) return;
     const snapshot = this.snapshot();

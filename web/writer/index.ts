@@ -8,3 +8,5 @@ export { readableWork } from './readable';
 export { type ProposedEdit, type ReplacementMatch } from './edits';
 export { graphemeBoundaries } from './graphemes';
 export { mergeBounded, replayBatches, replayUpdates, yieldToEventLoop } from './replay';
+export { type GenesisCertificate } from './genesis';
+export { type VersionRecords } from './signed-records';

@@ -1,5 +1,6 @@
 import type * as Y from 'yjs';
 import { addChapter, addScene, initializeWork } from '../model';
+import { checkReceiptBytes, checkReceiptId, type SigningPair, type VersionRecord } from '../storage';
 import type { WriterJournal } from './types';
 import { Writer } from './writer';
 
@@ -44,7 +45,7 @@ export function memoryJournal(): MemoryJournal {
  * chapter of that title with scenes of the given titles (the first chapter
  * reuses the one the work starts with).
  */
-export async function writerWith(chapters: [string, string[]][], journal = memoryJournal()): Promise<Writer> {
+export async function writerWith(chapters: [string, string[]][], journal: WriterJournal = memoryJournal()): Promise<Writer> {
   return Writer.open(journal, (doc: Y.Doc) => {
     const [first, ...rest] = chapters;
     initializeWork(doc, 'Œuvre', first[0], first[1][0]);
@@ -70,4 +71,74 @@ export function whenSaved(writer: Writer): Promise<void> {
     const stop = writer.subscribe(check);
     check();
   });
+}
+
+/** A journal in memory that keeps heads, versions, a signing pair and receipts, as a work database does. */
+export interface RecordsJournal extends WriterJournal {
+  readonly updates: { head: number; bytes: Uint8Array }[];
+  readonly versionRecords: VersionRecord[];
+  readonly receipts: Map<string, Uint8Array>;
+  /** Set to make appends fail. */
+  failAppends: boolean;
+  /** Called while the archive data is read, to act in the middle of an operation. */
+  onArchiveRead?: () => void;
+}
+
+/** A memory journal with history, archive data, a signing pair made on first use and receipts. */
+export function recordsJournal(): RecordsJournal {
+  let pair: Promise<SigningPair> | null = null;
+  let created = 0;
+  const journal: RecordsJournal = {
+    updates: [],
+    versionRecords: [],
+    receipts: new Map(),
+    failAppends: false,
+    load: async (upTo) => journal.updates.filter((u) => upTo === undefined || u.head <= upTo).map((u) => u.bytes),
+    append: async (bytes) => {
+      if (journal.failAppends) throw new Error('disk full');
+      const head = (journal.updates.at(-1)?.head ?? 0) + 1;
+      journal.updates.push({ head, bytes });
+      return head;
+    },
+    close: () => undefined,
+    history: {
+      list: async () => [...journal.versionRecords].sort((a, b) => b.head - a.head || b.createdAt - a.createdAt),
+      mark: async (kind, label) => {
+        const head = journal.updates.at(-1)?.head;
+        if (head === undefined) throw new Error('Save the manuscript before creating a version.');
+        const record: VersionRecord = { id: crypto.randomUUID(), head, createdAt: 1_700_000_000_000 + created++, kind, label };
+        journal.versionRecords.push(record);
+        return record;
+      },
+      replay: async (id) => {
+        const record = journal.versionRecords.find((v) => v.id === id);
+        if (!record) throw new Error('Local version not found or unsupported.');
+        return journal.updates.filter((u) => u.head <= record.head).map((u) => u.bytes);
+      },
+    },
+    archive: {
+      read: async () => {
+        journal.onArchiveRead?.();
+        return { updates: journal.updates.map((u) => ({ ...u })), versions: [...journal.versionRecords] };
+      },
+      restore: async () => {
+        throw new Error('not kept in memory');
+      },
+    },
+    identity: () => {
+      pair ??= crypto.subtle.generateKey({ name: 'ECDSA', namedCurve: 'P-256' }, false, ['sign', 'verify']) as Promise<SigningPair>;
+      return pair;
+    },
+    signingPublicKey: async () => (pair ? (await pair).publicKey : null),
+    permanence: {
+      save: async (id, bytes) => void journal.receipts.set(checkReceiptId(id), checkReceiptBytes(bytes).slice()),
+      read: async (id) => journal.receipts.get(checkReceiptId(id)) ?? null,
+      list: async (after) =>
+        [...journal.receipts.keys()]
+          .sort()
+          .filter((id) => after === undefined || id > checkReceiptId(after))
+          .slice(0, 100),
+    },
+  };
+  return journal;
 }

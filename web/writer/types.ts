@@ -1,16 +1,19 @@
 /** The shapes the Writer works with and answers. */
 import type * as Y from 'yjs';
 import type { Outline, Snapshot } from '../model';
+import type { ContributionList, PublicationReview } from '../records';
 import type { Journal } from '../storage';
 
 /** Save state of a Writer. */
 export type SaveState = 'saved' | 'pending' | 'failed';
 
 /**
- * What the Writer needs of a Journal. A journal without `history` keeps no versions and one
- * without `archive` cannot give archive data.
+ * What the Writer needs of a Journal. A journal without `history` keeps no versions, one without
+ * `archive` cannot give archive data, one without `identity` cannot sign and one without
+ * `permanence` keeps no receipts.
  */
-export type WriterJournal = Pick<Journal, 'load' | 'append' | 'close'> & Partial<Pick<Journal, 'history' | 'archive'>>;
+export type WriterJournal = Pick<Journal, 'load' | 'append' | 'close'> &
+  Partial<Pick<Journal, 'history' | 'archive' | 'identity' | 'signingPublicKey' | 'permanence'>>;
 
 /** Writes the first content of a work whose journal holds nothing yet. */
 export type Initialize = (doc: Y.Doc) => void | Promise<void>;
@@ -35,8 +38,8 @@ export interface VersionPreview {
 /** A version read for the history panel. Contributions and publication are null when they cannot be computed. */
 export interface VersionReading {
   readonly snapshot: Snapshot;
-  readonly contributions: unknown | null;
-  readonly publication: unknown | null;
+  readonly contributions: ContributionList | null;
+  readonly publication: PublicationReview | null;
 }
 
 /** What a bulk edit did: how many edits it applied, and whether the work is saved afterwards. */

@@ -1,14 +1,17 @@
 import * as Y from 'yjs';
 import { countWords, readWorkView, toManuscript, toMarkdown, toOutline, toSnapshot, type ImportDraft, type Manuscript, type Outline, type Snapshot, type WorkView } from '../model';
+import type { ContributionKind, ContributionList, Passage, PublicationKind, PublicationReview } from '../records';
 import { openJournal, type ArchiveData, type VersionKind, type VersionRecord } from '../storage';
 import { readArchiveData } from './archive-data';
 import { applyEdits } from './bulk-edits';
 import { importIntoWork } from './draft-import';
 import { copyEdits, matchesToEdits, type ProposedEdit, type ReplacementMatch } from './edits';
 import { WriterMessage } from './errors';
+import { genesisCertificate, type GenesisCertificate } from './genesis';
 import { replayUpdates } from './replay';
 import { restoreOutline, restoreScene, restoreWork } from './restores';
 import { SavePipeline } from './save-pipeline';
+import { SignedRecords } from './signed-records';
 import type { EditResult, Initialize, SaveState, VersionPreview, VersionReading, WriterJournal, WriterOptions } from './types';
 import { UndoManagers } from './undo';
 import { Versions } from './versions';
@@ -28,6 +31,7 @@ export class Writer {
   private readonly store: WriterJournal;
   private readonly saves: SavePipeline;
   private readonly history: Versions;
+  private readonly records: SignedRecords;
   private readonly undo = new UndoManagers();
   private readonly wordCounts = new Map<Y.Text, number>();
   private readonly listeners = new Set<() => void>();
@@ -41,6 +45,7 @@ export class Writer {
     this.openedAt = now();
     this.saves = new SavePipeline(journal, () => this.notify(), () => this.history.afterWrite());
     this.history = new Versions(journal, this, () => this.notify(), now, this.openedAt);
+    this.records = new SignedRecords(this, journal, now);
   }
 
   /**
@@ -243,10 +248,9 @@ export class Writer {
     return this.history.read(versionId, signal, (view) => toSnapshot(view));
   }
 
-  /** A version as the history panel reads it. */
+  /** A version as the history panel reads it, with the contributions and opinions of that moment. */
   versionReading(versionId: string, signal?: AbortSignal): Promise<VersionReading> {
-    // Contributions and the publication review are computed by the signed-records layer once it exists.
-    return this.history.read(versionId, signal, (view) => ({ snapshot: toSnapshot(view), contributions: null, publication: null }));
+    return this.history.read(versionId, signal, async (view, doc, inner) => ({ snapshot: toSnapshot(view), ...(await this.records.onVersion(doc, inner)) }));
   }
 
   /** The text of one scene at a version, or null when it did not exist then. */
@@ -303,10 +307,63 @@ export class Writer {
     return this.operation(() => readArchiveData(this, this.store, this.history, signal));
   }
 
+  // ---- Signed records -----------------------------------------------------------------------
+
+  /** The encoded public key of the work's signing pair, or "" when it never signed anything; never creates one. */
+  existingIdentity(signal?: AbortSignal): Promise<string> {
+    return this.records.existingIdentity(signal);
+  }
+
+  /** The verified contributions of the present document. */
+  contributions(signal?: AbortSignal): Promise<ContributionList> {
+    return this.records.contributions(signal);
+  }
+
+  /** A passage of an active scene between two UTF-16 offsets. */
+  passage(sceneId: string, from: number, to: number): Passage {
+    return this.records.passage(sceneId, from, to);
+  }
+
+  /** Signs and stores a contribution on an active scene; returns its id. */
+  contribute(sceneId: string, kind: ContributionKind, name: string, body: string, passage?: Passage): Promise<string> {
+    return this.records.contribute(sceneId, kind, name, body, passage);
+  }
+
+  /** The publication review of the present document. */
+  publicationReview(signal?: AbortSignal): Promise<PublicationReview> {
+    return this.records.publicationReview(signal);
+  }
+
+  /** Signs and stores a publication opinion; returns its id. */
+  reviewPublication(kind: PublicationKind, name: string, body: string): Promise<string> {
+    return this.records.reviewPublication(kind, name, body);
+  }
+
+  /** A genesis record of the work as saved now. */
+  genesisCertificate(): Promise<GenesisCertificate> {
+    return this.operation(() => genesisCertificate(this, this.store, this.history));
+  }
+
+  /** Stores or replaces a permanent receipt. */
+  savePermanentReceipt(id: string, bytes: Uint8Array): Promise<void> {
+    return this.records.savePermanentReceipt(id, bytes);
+  }
+
+  /** A stored permanent receipt, or null. */
+  readPermanentReceipt(id: string): Promise<Uint8Array | null> {
+    return this.records.readPermanentReceipt(id);
+  }
+
+  /** Up to 100 receipt ids after `afterId`. */
+  listPermanentReceipts(afterId?: string): Promise<string[]> {
+    return this.records.listPermanentReceipts(afterId);
+  }
+
   /** Closes the Writer without flushing: callers settle first. */
   close(): void {
     if (this.isClosed) return;
     this.isClosed = true;
+    this.records.close();
     this.history.abortReadings();
     this.saves.stop();
     if (this.listening) this.doc.off('update', this.onUpdate);

@@ -59,7 +59,8 @@ export async function keysOpening(files, targets) {
 
 /**
  * A script for the page (WebDriver) that reads, as stored, one sealed record of every local
- * database and its key records: what an attacker also finds in the files.
+ * database and its key records, the signing pair of a work included: what an attacker also finds
+ * in the files.
  */
 export const STORED_RECORDS = `
   const open = (name) => new Promise((resolve, reject) => { const r = indexedDB.open(name); r.onsuccess = () => resolve(r.result); r.onerror = () => reject(r.error); });
@@ -76,13 +77,19 @@ export const STORED_RECORDS = `
     const recordKeys = await get(db, store, (s) => s.getAllKeys(null, 1));
     const wrapped = await get(db, 'metadata', (s) => s.get('wrapped-key'));
     const raw = await get(db, 'metadata', (s) => s.get('key'));
+    const signer = library ? undefined : await get(db, 'metadata', (s) => s.get('signer'));
     db.close();
+    const hex = (bytes) => [...bytes].map((b) => b.toString(16).padStart(2, '0')).join('');
     if (records.length === 0) continue;
     out.push({
       name,
       sealed: { iv: [...records[0].iv], ciphertext: [...records[0].ciphertext], aad: library ? 'MIRL/local-catalog/v1/' + recordKeys[0] : 'MIRL/local-journal/v1' },
       wrapped: wrapped ? { iv: [...wrapped.iv], ciphertext: [...wrapped.wrapped], aad: 'MIRL/local-key/v1/' + name } : null,
       rawKey: raw !== undefined,
+      signer: signer === undefined ? null : {
+        keyObjects: Object.values(signer).some((v) => v instanceof CryptoKey),
+        wrapped: signer.wrapped ? { iv: [...signer.iv], ciphertext: [...signer.wrapped], aad: 'MIRL/signer/v1/' + name + '/' + hex(signer.publicKey) } : null,
+      },
     });
   }
   return out;`;

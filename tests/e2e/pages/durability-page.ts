@@ -15,8 +15,14 @@ scope.durability = {
     writer.subscribe(() => {
       if (writer.state === 'saved' && writer.pending.length === 0 && !writer.writing) savedText = text.toString();
     });
+    // Bursts of typing with short breaths, as an author types: a save can only be reported once
+    // nothing is left to write, and on a loaded machine continuous keystrokes every 3 ms would
+    // never leave the journal idle.
     let n = 0;
-    setInterval(() => text.insert(text.length, `${n++} `), 3);
+    const started = performance.now();
+    setInterval(() => {
+      if ((performance.now() - started) % 250 < 180) text.insert(text.length, `${n++} `);
+    }, 3);
   },
   saved: (): string => savedText,
   async read(id: string): Promise<string> {

@@ -1,0 +1,13 @@
+export { RECORDS_TEXTS, recordsTexts, type RecordsTexts } from './texts';
+export { contributorName, setContributorName, useContributorName } from './contributor-name';
+export { useRecomputed, type ChangingSource, type Recomputed } from './use-recomputed';
+export { CONTRIBUTIONS_DELAY_MS, REVIEW_DELAY_MS, useContributions } from './use-contributions';
+export { CONTRIBUTIONS_PER_PAGE, ContributionListView, type ContributionListProps } from './contribution-list';
+export { ContributionForm } from './contribution-form';
+export { SceneContributions, WorkContributions, returnTo, type ContributionPanelProps, type RevealPassage } from './scene-contributions';
+export { ReviewView, type ReviewViewProps } from './review-view';
+export { ReviewPanel } from './review-panel';
+export { GenesisPanel, MATCHING_MANUSCRIPT, type GenesisPanelProps } from './genesis-panel';
+export { RecoveryReaderControl, type RecoveryReaderControlProps } from './reader-control';
+export { HistoryContributions, VersionOpinions, type HistoryContributionsProps } from './history-records';
+export { formatDate, nameToken } from './format';
