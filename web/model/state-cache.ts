@@ -41,7 +41,7 @@ interface Cache {
   dirty: Set<Y.Map<unknown>>;
 }
 
-const caches = new WeakMap<Y.Doc, Cache>();
+const kept = new WeakMap<Y.Doc, Cache>();
 
 function clearChanges(cache: Cache): void {
   cache.full = false;
@@ -66,7 +66,7 @@ function noteTransaction(doc: Y.Doc, cache: Cache, tr: Y.Transaction): void {
 }
 
 function cacheOf(doc: Y.Doc): Cache {
-  let cache = caches.get(doc);
+  let cache = kept.get(doc);
   if (cache) return cache;
   const made: Cache = {
     state: null,
@@ -81,7 +81,7 @@ function cacheOf(doc: Y.Doc): Cache {
   };
   // Before observers run, so that an observer reading the work sees the change.
   doc.on('beforeObserverCalls', (tr: Y.Transaction) => noteTransaction(doc, made, tr));
-  caches.set(doc, made);
+  kept.set(doc, made);
   return made;
 }
 
