@@ -80,33 +80,45 @@ const bare = await startSessionBus(desktop);
 const onBareBus = { DBUS_SESSION_BUS_ADDRESS: bare.address };
 try {
   await once(desktop, TEST_BINARY, 'keyring-first', onBus);
-  const rows = [];
-  for (const [name, binary, env] of [
+  const configs = [
     ['mirl host, D-Bus session, device secret in the keyring', TEST_BINARY, onBus],
     ['mirl host, D-Bus session without Secret Service (owner-only file)', TEST_BINARY, onBareBus],
     ['minimal WebKitGTK window, D-Bus session', join(BUILD, 'bench_minimal_webview'), onBareBus],
     ['mirl host, no D-Bus session (owner-only file)', TEST_BINARY, {}],
     ['minimal WebKitGTK window, no D-Bus session', join(BUILD, 'bench_minimal_webview'), {}],
-  ]) {
-    const runs = [];
-    for (let i = 0; i < RUNS; i++) runs.push(await once(desktop, binary, `${name.length}-${i}`, env));
-    rows.push({
-      name,
-      main: median(runs.map((r) => r.main)),
-      key: median(runs.map((r) => r.key)),
-      window: median(runs.map((r) => r.window)),
-      module: median(runs.map((r) => r.module)),
-      rss: median(runs.map((r) => r.rss)),
-      pss: median(runs.map((r) => r.pss)),
-      processes: runs[0].processes,
-    });
+  ];
+  // Runs interleaved, one of each program in turn: on a shared machine the load drifts, and a
+  // ratio is only fair between starts made at the same moments.
+  const runs = configs.map(() => []);
+  for (let i = 0; i < RUNS; i++) {
+    for (const [c, [name, binary, env]] of configs.entries()) runs[c].push(await once(desktop, binary, `${name.length}-${i}`, env));
   }
+  const rows = configs.map(([name], c) => ({
+    name,
+    main: median(runs[c].map((r) => r.main)),
+    key: median(runs[c].map((r) => r.key)),
+    window: median(runs[c].map((r) => r.window)),
+    module: median(runs[c].map((r) => r.module)),
+    rss: median(runs[c].map((r) => r.rss)),
+    pss: median(runs[c].map((r) => r.pss)),
+    processes: runs[c][0].processes,
+  }));
   console.log(`host start-up, median of ${RUNS} cold starts (fresh profile each), ms from spawn; memory 1.5 s after the module ran`);
   console.log('| program | main() | device key ready | window shown | page module running | RSS MiB (all processes) | PSS MiB | processes |');
   console.log('|---|---|---|---|---|---|---|---|');
   const ms = (v) => (Number.isNaN(v) ? '—' : v.toFixed(0));
   for (const r of rows)
     console.log(`| ${r.name} | ${ms(r.main)} | ${ms(r.key)} | ${ms(r.window)} | ${ms(r.module)} | ${r.rss.toFixed(1)} | ${r.pss.toFixed(1)} | ${r.processes} |`);
+  // The goals, each beside its peer: the bare window in the same kind of session.
+  const [withKeyring, , bareBus, noBus, bareNoBus] = rows;
+  const ratio = (name, value, peer, unit) => {
+    const x = value / peer;
+    console.log(`${name.padEnd(58)} ${value.toFixed(unit === 'ms' ? 0 : 1)} ${unit} vs ${peer.toFixed(unit === 'ms' ? 0 : 1)} ${unit}: ${x.toFixed(2)}× (goal ≤ 1.15×, ${x <= 1.15 ? 'within' : 'OVER'})`);
+  };
+  ratio('first page script, no D-Bus session, beside the bare window', noBus.module, bareNoBus.module, 'ms');
+  ratio('first page script, keyring session, beside the bare window', withKeyring.module, bareBus.module, 'ms');
+  ratio('PSS, no D-Bus session, beside the bare window', noBus.pss, bareNoBus.pss, 'MiB');
+  ratio('PSS, keyring session, beside the bare window', withKeyring.pss, bareBus.pss, 'MiB');
 } finally {
   await bare.stop();
   await bus.stop();

@@ -70,6 +70,8 @@ describe('desktop document export', () => {
   test('the reading copy is read inline, saved as a printable file and closed with Escape', async () => {
     await session.click('.reading-copy-open');
     await wait('!!document.querySelector(".reading-copy-section")', 'the reading copy');
+    // The section shows before its pages are laid out in it.
+    await wait('!!document.querySelector(".reading-copy-paper")?.shadowRoot?.querySelector(".script-page")', 'its pages');
     const pages = (new TextDecoder().decode(expected.fr.copy.bytes).match(/class="script-page"/g) ?? []).length;
     assert.equal(await js(`document.querySelector('.reading-copy-paper').shadowRoot.querySelectorAll('.script-page').length`), pages);
     assert.ok((await js(`(() => { const a = document.querySelector('.reading-copy-scroll'); a.scrollTop = 1300; return a.scrollTop; })()`)) > 0);

@@ -8,7 +8,8 @@ import { toManuscript } from './manuscript';
 import { toMarkdown } from './markdown';
 import { moveChapter, moveScene, moveSeason } from './moves';
 import { applyOutline, toOutline } from './outline';
-import { readWorkView } from './read';
+import { readWorkState, readWorkView } from './read';
+import { readWorkStateFully, type WorkState } from './read-steps';
 import { createReference, renameReference, setReferenceArchived } from './references';
 import { addSeason, renameSeason, setEpisodeSeason, setSeriesKind, stepSeason } from './series';
 import { applySnapshot, toSnapshot } from './snapshot';
@@ -89,6 +90,32 @@ function fingerprint(doc: Y.Doc): string {
     groups: groupBySeason(view),
     markdown: toMarkdown(view),
   });
+}
+
+/** The state a read keeps in step with the document, as comparable data. */
+function stateShape(state: WorkState): unknown {
+  const { view } = state;
+  return {
+    view: { ...view, scenes: view.scenes.map((s) => ({ ...s, text: s.text.toString() })), references: view.references.map((c) => ({ ...c, text: c.text.toString() })) },
+    scenes: [...state.scenes].map(([id, e]) => [id, e.view.position, e.view.chapterTitle, e.map === state.sceneArray.get(state.sceneArray.toArray().indexOf(e.map))]),
+    sceneChapters: [...state.sceneChapters].sort(),
+    listed: [...state.listed],
+    displayed: [...state.displayed],
+    sceneIdsUnique: state.sceneIdsUnique,
+    seasonRanks: [...state.seasonRanks],
+  };
+}
+
+/** The kept state must be exactly what a full read gives, a refusal included. */
+function expectSameAsFullRead(doc: Y.Doc): void {
+  const outcome = (read: (d: Y.Doc) => WorkState) => {
+    try {
+      return stateShape(read(doc));
+    } catch (error) {
+      return { refused: (error as Error).message };
+    }
+  };
+  expect(outcome(readWorkState)).toEqual(outcome(readWorkStateFully));
 }
 
 const CHAPTER_TITLES = ['Acte', 'Acte (1)', 'Acte (2)', 'Un', 'Deux', 'Prologue', ' Acte '];
@@ -199,6 +226,7 @@ describe('randomized merges', () => {
         }
       }
       if (complete(r.doc)) checkInvariants(readWorkView(r.doc));
+      expectSameAsFullRead(r.doc);
     }
 
     for (const r of replicas) {
@@ -210,6 +238,7 @@ describe('randomized merges', () => {
     const prints = replicas.map((r) => {
       expect(complete(r.doc)).toBe(true);
       checkInvariants(readWorkView(r.doc));
+      expectSameAsFullRead(r.doc);
       return fingerprint(r.doc);
     });
     expect(prints[1]).toBe(prints[0]);

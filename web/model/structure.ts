@@ -109,7 +109,17 @@ export function renameChapter(doc: Y.Doc, chapterId: string, title: string): voi
   doc.transact(() => state.work.set(chapterTitleKey(chapterId), t), Origin.structure);
 }
 
+// Renaming does not need the work to read: a scene of a document that does
+// not read is still found by walking the list. A work that reads gives its
+// first scene of that id from the kept state at once.
 function findScene(doc: Y.Doc, sceneId: string): Y.Map<unknown> | undefined {
+  let state: WorkState | null = null;
+  try {
+    state = readWorkState(doc);
+  } catch {
+    state = null;
+  }
+  if (state) return state.scenes.get(sceneId)?.map;
   const scenes = workMap(doc).get(WorkKey.scenes);
   if (!(scenes instanceof Y.Array)) return undefined;
   for (const item of scenes) {

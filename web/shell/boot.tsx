@@ -10,7 +10,6 @@ import type { ShellRuntime } from './offline/runtime';
 import { takeWritingLock } from './lock';
 import type { PanelId } from './panels';
 import { readPreferences } from './preferences';
-import { Root } from './root';
 import { shellTexts } from './texts';
 
 /** How long closing the window waits for a copy being cancelled. */
@@ -26,7 +25,8 @@ export interface LibraryAccess {
 export interface ShellOptions {
   root: HTMLElement;
   access: LibraryAccess;
-  slots: WorkspaceSlots;
+  /** The workspace's parts, or their module still loading: it loads while the library opens. */
+  slots: WorkspaceSlots | Promise<WorkspaceSlots>;
   /** The page's offline shell, created with the page. */
   runtime: ShellRuntime;
 }
@@ -38,6 +38,9 @@ export interface ShellOptions {
 export async function bootWorkspace(options: ShellOptions, bookId?: string): Promise<LibraryLike> {
   const prefs = readPreferences();
   const t = shellTexts(prefs.language);
+  // The root view brings the workspace and the editor: it loads while the lock and the library open.
+  const rootModule = import('./root');
+  rootModule.catch(() => undefined);
   const release = await takeWritingLock();
   let library: LibraryLike | null = null;
   try {
@@ -53,6 +56,7 @@ export async function bootWorkspace(options: ShellOptions, bookId?: string): Pro
     });
     const opened = library;
     const closing = new CloseHooks();
+    const [{ Root }, slots] = await Promise.all([rootModule, options.slots]);
     if (isPackaged()) {
       // A failed close leaves the window open: nothing is lost, the author can try again. A copy
       // being written is cancelled and waited for, so that no half-written file stays behind.
@@ -76,7 +80,7 @@ export async function bootWorkspace(options: ShellOptions, bookId?: string): Pro
       <Root
         library={opened}
         runtime={options.runtime}
-        slots={options.slots}
+        slots={slots}
         initialPrefs={prefs}
         initialPanel={initialPanel}
         assistanceReturn={assistanceReturn}

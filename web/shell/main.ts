@@ -1,13 +1,18 @@
 /** Entry module of the page. */
-import { installFullscreenKeys } from '../editor';
+import { installFullscreenKeys } from '../editor/fullscreen';
 import { Library } from '../library';
 import { startShell } from './boot';
 import { isPackaged } from '../host';
-import { WORKSPACE_SLOTS } from './composition';
 import { ShellRuntime } from './offline/runtime';
 
 // Start-up figures read by diagnostics and benchmarks.
 performance.mark('mirl:module');
+
+// What the workspace draws (the editor, every panel) is most of the page's code: it loads
+// while the writing lock is taken and the library opens, not before the page's first script.
+const slots = import('./composition').then((m) => m.WORKSPACE_SLOTS);
+// A failure to load is the boot's to report, when it awaits the parts.
+slots.catch(() => undefined);
 
 const root = document.getElementById('app');
 // The fullscreen keys work from the first screen on, inside the desktop host.
@@ -19,7 +24,7 @@ if (root) {
       open: (options) => Library.open(options),
       startupChoices: () => Library.startupChoices(),
     },
-    slots: WORKSPACE_SLOTS,
+    slots,
     runtime: new ShellRuntime(),
   });
 }

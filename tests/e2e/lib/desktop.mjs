@@ -120,7 +120,16 @@ export async function startDesktop() {
       wm.kill();
       xvfb.kill();
       await sleep(100);
-      folder.remove();
+      // An engine process may outlive its window by a moment and still write its caches here.
+      for (let attempt = 1; ; attempt++) {
+        try {
+          folder.remove();
+          return;
+        } catch (error) {
+          if (attempt >= 50) throw error;
+          await sleep(100);
+        }
+      }
     },
   };
 }
