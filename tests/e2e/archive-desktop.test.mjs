@@ -20,19 +20,14 @@ describe('desktop copies', () => {
     await desktop?.stop();
   });
 
-  const js = (expression, ...args) => session.execute(`return ${expression}`, args);
-  const wait = (expression, what, ...args) => until(() => js(expression, ...args), 20000, what);
-  const clickXPath = async (xpath) => {
-    const el = await session.cmd('POST', '/element', { using: 'xpath', value: xpath });
-    await session.cmd('POST', `/element/${Object.values(el)[0]}/click`, {});
-  };
-  const button = (within, text) => clickXPath(`//*[contains(concat(' ', @class, ' '), ' ${within} ')]//button[.="${text}"]`);
+  const wait = (expression, what, ...args) => until(() => session.js(expression, ...args), 20000, what);
+  const button = (within, text) => session.clickXPath(`//*[contains(concat(' ', @class, ' '), ' ${within} ')]//button[.="${text}"]`);
   const openLibrary = async () => {
-    if (!(await js('!!document.querySelector("#work-panel .library-panel")'))) await session.click('.rail-library');
+    if (!(await session.js('!!document.querySelector("#work-panel .library-panel")'))) await session.click('.rail-library');
     await wait('!!document.querySelector("#work-panel .library-panel")', 'the library');
   };
   const openPlan = async () => {
-    if (!(await js('!!document.querySelector("#work-panel .plan")'))) await session.click('.rail-work');
+    if (!(await session.js('!!document.querySelector("#work-panel .plan")'))) await session.click('.rail-work');
     await wait('!!document.querySelector("#work-panel .plan")', 'the plan');
   };
   /** The downloaded file, once the webview has written all of it. */
@@ -61,13 +56,13 @@ describe('desktop copies', () => {
     await wait('document.querySelectorAll(".version-item").length === 2', 'a second version');
 
     await session.click('[role=tab][data-tab="plan"]');
-    await clickXPath('//nav[@class="plan-tools"]/button[.="Garder une copie…"]');
+    await session.clickXPath('//nav[@class="plan-tools"]/button[.="Garder une copie…"]');
     await wait('!!document.querySelector("#work-panel .keep-copy")', 'the copy panel');
     await button('keep-copy', 'Préparer la copie');
     await wait('!!document.querySelector(".keep-copy .copy-code textarea")', 'the code');
-    const code = await js('document.querySelector(".keep-copy .copy-code textarea").value');
+    const code = await session.js('document.querySelector(".keep-copy .copy-code textarea").value');
     assert.match(code, /^MIRLR1\.[A-Za-z0-9_-]{43}$/);
-    assert.equal(await js('document.querySelector(".keep-copy .copy-save").disabled'), true);
+    assert.equal(await session.js('document.querySelector(".keep-copy .copy-save").disabled'), true);
     await session.click('.keep-copy .copy-stored input');
     await session.screenshot('desktop-copy-fr');
     await session.click('.keep-copy .copy-save');
@@ -76,12 +71,12 @@ describe('desktop copies', () => {
     copy = { code, path };
 
     await openLibrary();
-    await clickXPath('//button[contains(@class, "book-open")][contains(., "Tide Clock")]');
+    await session.clickXPath('//button[contains(@class, "book-open")][contains(., "Tide Clock")]');
     await wait(`document.querySelector('.rail-work')?.getAttribute('aria-label')?.includes('Tide Clock')`, 'the other work');
     await openLibrary();
     await session.click('button[aria-label="Archiver Nouvel ouvrage"]');
     await wait(`!!document.querySelector('.book-list.archived')`, 'the work set aside');
-    await clickXPath('//ul[contains(@class, "archived")]//li[.//span[.="Nouvel ouvrage"]]//button[.="Supprimer de cet appareil…"]');
+    await session.clickXPath('//ul[contains(@class, "archived")]//li[.//span[.="Nouvel ouvrage"]]//button[.="Supprimer de cet appareil…"]');
     await session.type('.erase-dialog input', 'Nouvel ouvrage');
     await session.click('.erase-dialog button[type=submit]');
     await wait(`![...document.querySelectorAll('.book-title')].some((t) => t.textContent === 'Nouvel ouvrage')`, 'the work erased');
@@ -92,8 +87,8 @@ describe('desktop copies', () => {
     await session.type('.open-copy input[type=password]', `  ${code}   `);
     await button('open-copy', 'Vérifier la copie');
     await wait('!!document.querySelector(".copy-found-title")', 'the checked copy');
-    assert.equal(await js('document.querySelector(".copy-found-title").textContent'), 'Nouvel ouvrage');
-    assert.equal(await js('document.querySelector(".copy-found-versions").textContent'), '2 versions conservées');
+    assert.equal(await session.js('document.querySelector(".copy-found-title").textContent'), 'Nouvel ouvrage');
+    assert.equal(await session.js('document.querySelector(".copy-found-versions").textContent'), '2 versions conservées');
     await session.screenshot('desktop-open-copy-fr');
     await button('copy-found', 'Ajouter à la bibliothèque');
     await wait(`document.querySelector('.rail-work')?.getAttribute('aria-label') === 'Ouvrage : Nouvel ouvrage'`, 'the work back');
@@ -105,14 +100,14 @@ describe('desktop copies', () => {
 
   test('the copy panels in English with the dark theme', async () => {
     await session.click('.rail-settings');
-    await clickXPath('//fieldset[contains(@class, "setting-group")]//button[.="English"]');
-    await clickXPath('//fieldset[contains(@class, "setting-group")]//button[.="Dark"]');
+    await session.clickXPath('//fieldset[contains(@class, "setting-group")]//button[.="English"]');
+    await session.clickXPath('//fieldset[contains(@class, "setting-group")]//button[.="Dark"]');
     await openLibrary();
     await button('library-copy-links', 'Library copy…');
     await wait('!!document.querySelector("#work-panel .library-copy")', 'the library copy panel');
     await button('library-copy', 'Prepare copy');
     await wait('!!document.querySelector(".library-copy .copy-summary")', 'the library copy');
-    assert.match(await js('document.querySelector(".library-copy .copy-summary").textContent'), /^3 works · /);
+    assert.match(await session.js('document.querySelector(".library-copy .copy-summary").textContent'), /^3 works · /);
     await session.screenshot('desktop-library-copy-en-dark');
     await openLibrary();
     await button('library-copy-links', 'Open a copy…');
@@ -120,7 +115,7 @@ describe('desktop copies', () => {
     await session.type('.open-copy input[type=password]', copy.code);
     await button('open-copy', 'Check copy');
     await wait('!!document.querySelector(".copy-found-versions")', 'the checked copy');
-    assert.equal(await js('document.querySelector(".copy-found-versions").textContent'), '2 versions kept');
+    assert.equal(await session.js('document.querySelector(".copy-found-versions").textContent'), '2 versions kept');
     await session.screenshot('desktop-open-copy-en-dark');
   });
 });

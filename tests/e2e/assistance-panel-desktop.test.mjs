@@ -34,12 +34,11 @@ describe('the assistant panel in the desktop app', () => {
     await provider?.close();
   });
 
-  const js = (expression, ...args) => session.execute(`return ${expression}`, args);
-  const wait = (expression, what, ...args) => until(() => js(expression, ...args), 20000, what);
-  const panelText = () => js(`document.querySelector('.assistance-panel')?.textContent ?? ''`);
+  const wait = (expression, what, ...args) => until(() => session.js(expression, ...args), 20000, what);
+  const panelText = () => session.js(`document.querySelector('.assistance-panel')?.textContent ?? ''`);
   const waitText = (text) => wait(`document.querySelector('.assistance-panel')?.textContent.includes(arguments[0])`, text, text);
   const clickText = (css, text) =>
-    js(`(() => { const b = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.trim() === arguments[1]); if (b) b.click(); return !!b; })()`, css, text).then((found) =>
+    session.js(`(() => { const b = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.trim() === arguments[1]); if (b) b.click(); return !!b; })()`, css, text).then((found) =>
       assert.ok(found, `${css} "${text}"`),
     );
   const tick = (text) => clickText('.assistance-panel label', text);
@@ -48,16 +47,16 @@ describe('the assistant panel in the desktop app', () => {
       actions: [{ type: 'key', id: 'keyboard', actions: [...values.map((value) => ({ type: 'keyDown', value })), ...values.reverse().map((value) => ({ type: 'keyUp', value }))] }],
     });
   const saved = () => wait(`document.querySelector('.save-state')?.classList.contains('saved')`, 'saved');
-  const sceneText = () => js(`[...document.querySelectorAll('.cm-line')].map((l) => l.textContent).join('\\n')`);
+  const sceneText = () => session.js(`[...document.querySelectorAll('.cm-line')].map((l) => l.textContent).join('\\n')`);
   const openAssistant = async (tab = 'Assistant') => {
-    if (await js(`!!document.querySelector('.assistance-panel')`)) return;
+    if (await session.js(`!!document.querySelector('.assistance-panel')`)) return;
     await session.click('.rail-settings');
     await clickText('.panel-tabs [role=tab]', tab);
     await wait(`!!document.querySelector('.assistance-panel')`, 'the assistant panel');
   };
   // Screenshots start at the step's heading (or `css`), scrolled to the top of the panel.
   const shot = async (name, css = '.assistance-request .panel-section-title') => {
-    await js(
+    await session.js(
       `(() => { const p = document.getElementById('work-panel'); const h = document.querySelector(arguments[0]); if (p && h) p.scrollTop += h.getBoundingClientRect().top - p.getBoundingClientRect().top - 8; return true; })()`,
       css,
     );
@@ -82,7 +81,7 @@ describe('the assistant panel in the desktop app', () => {
     assert.equal(addresses.length, 1);
     assert.equal((await provider.approve(addresses[0])).status, 200);
     // Back from the browser: the window gains focus again.
-    await js(`window.dispatchEvent(new Event('focus')) || true`);
+    await session.js(`window.dispatchEvent(new Event('focus')) || true`);
     await waitText('autrice@example.test');
     await clickText('.assistance-connection button', 'Vérifier mon assistant');
     await waitText('Je suis votre assistant. Je suis connecté.');
@@ -93,10 +92,10 @@ describe('the assistant panel in the desktop app', () => {
     await tick('Passage sélectionné');
     await clickText('.assistance-form button', 'Voir ce qui sera envoyé');
     await wait(`!!document.querySelector('.assistance-preview')`, 'the preview');
-    const parts = await js(`[...document.querySelectorAll('.assistance-part .assistance-text')].map((e) => e.textContent)`);
+    const parts = await session.js(`[...document.querySelectorAll('.assistance-part .assistance-text')].map((e) => e.textContent)`);
     assert.deepEqual(parts, ['Elle marche vers le lac, lentement, sans se retourner.']);
     await shot('desktop-assistance-preview-fr');
-    assert.equal(await js(`[...document.querySelectorAll('.assistance-preview button')].find((b) => b.textContent === 'Envoyer cette demande').disabled`), true);
+    assert.equal(await session.js(`[...document.querySelectorAll('.assistance-preview button')].find((b) => b.textContent === 'Envoyer cette demande').disabled`), true);
     await tick('J’autorise l’envoi de ma demande et des passages et fiches affichés à mon assistant. (ChatGPT)');
     await clickText('.assistance-preview button', 'Envoyer cette demande');
     await wait(`!!document.querySelector('.assistance-review')`, 'the review');
@@ -119,7 +118,7 @@ describe('the assistant panel in the desktop app', () => {
     await session.click('.rail-work');
     await clickText('.panel-tabs [role=tab]', 'Historique');
     await wait(`!!document.querySelector('.version-item')`, 'the versions');
-    const labels = await js(`[...document.querySelectorAll('.version-item')].map((e) => e.textContent)`);
+    const labels = await session.js(`[...document.querySelectorAll('.version-item')].map((e) => e.textContent)`);
     assert.equal(labels.filter((l) => l.includes('Avant proposition')).length, 1, labels.join(' | '));
     await session.click('.rail-undo');
     await wait(`[...document.querySelectorAll('.cm-line')].map((l) => l.textContent).join('\\n') === arguments[0]`, 'the undo', SCENE);
@@ -138,7 +137,7 @@ describe('the assistant panel in the desktop app', () => {
     await session.click('.cm-content');
     await session.run(`document.execCommand('insertText', false, '!');`);
     await waitText('L’ouvrage a changé. Préparez une nouvelle demande avec son texte actuel.');
-    assert.equal(await js(`!!document.querySelector('.assistance-review')`), false);
+    assert.equal(await session.js(`!!document.querySelector('.assistance-review')`), false);
     assert.equal((await sceneText()).replace('!', ''), SCENE);
     await shot('desktop-assistance-withdrawn-fr');
   });

@@ -23,14 +23,9 @@ describe('desktop document export', () => {
     await desktop?.stop();
   });
 
-  const js = (expression, ...args) => session.execute(`return ${expression}`, args);
-  const wait = (expression, what, ...args) => until(() => js(expression, ...args), 15000, what);
-  const clickXPath = async (xpath) => {
-    const el = await session.cmd('POST', '/element', { using: 'xpath', value: xpath });
-    await session.cmd('POST', `/element/${Object.values(el)[0]}/click`, {});
-  };
-  const press = (text) => clickXPath(`//div[contains(@class,"export-panel")]//button[.="${text}"]`);
-  const status = () => js(`[...document.querySelectorAll('.export-panel [role=status], .export-panel [role=alert]')].map((e) => e.textContent)`);
+  const wait = (expression, what, ...args) => until(() => session.js(expression, ...args), 15000, what);
+  const press = (text) => session.clickXPath(`//div[contains(@class,"export-panel")]//button[.="${text}"]`);
+  const status = () => session.js(`[...document.querySelectorAll('.export-panel [role=status], .export-panel [role=alert]')].map((e) => e.textContent)`);
 
   /** The file of that name once fully written, in the download folder (or the home folder). */
   const landed = async (name, size) => {
@@ -45,10 +40,10 @@ describe('desktop document export', () => {
   test('each format lands in the download folder with its name and bytes', async () => {
     await session.click('.rail-library');
     await wait('document.querySelectorAll(".library-panel .book").length === 3', 'the examples');
-    await clickXPath('//div[contains(@class,"library-panel")]//button[contains(@class,"book-open")][contains(.,"The Last Crossing")]');
+    await session.clickXPath('//div[contains(@class,"library-panel")]//button[contains(@class,"book-open")][contains(.,"The Last Crossing")]');
     await wait(`document.querySelector('.rail-work')?.getAttribute('aria-label')?.includes('The Last Crossing')`, 'the screenplay example');
-    if (!(await js('!!document.querySelector("#work-panel .plan")'))) await session.click('.rail-work');
-    await clickXPath('//nav[contains(@class,"plan-tools")]/button[.="Exporter le texte…"]');
+    if (!(await session.js('!!document.querySelector("#work-panel .plan")'))) await session.click('.rail-work');
+    await session.clickXPath('//nav[contains(@class,"plan-tools")]/button[.="Exporter le texte…"]');
     await wait('!!document.querySelector("#work-panel .export-panel")', 'the export panel');
     await session.screenshot('desktop-export-fr');
 
@@ -73,33 +68,33 @@ describe('desktop document export', () => {
     // The section shows before its pages are laid out in it.
     await wait('!!document.querySelector(".reading-copy-paper")?.shadowRoot?.querySelector(".script-page")', 'its pages');
     const pages = (new TextDecoder().decode(expected.fr.copy.bytes).match(/class="script-page"/g) ?? []).length;
-    assert.equal(await js(`document.querySelector('.reading-copy-paper').shadowRoot.querySelectorAll('.script-page').length`), pages);
-    assert.ok((await js(`(() => { const a = document.querySelector('.reading-copy-scroll'); a.scrollTop = 1300; return a.scrollTop; })()`)) > 0);
+    assert.equal(await session.js(`document.querySelector('.reading-copy-paper').shadowRoot.querySelectorAll('.script-page').length`), pages);
+    assert.ok((await session.js(`(() => { const a = document.querySelector('.reading-copy-scroll'); a.scrollTop = 1300; return a.scrollTop; })()`)) > 0);
     await painted();
     await session.screenshot('desktop-reading-copy-fr');
-    await clickXPath('//section[contains(@class,"reading-copy-section")]//button[.="Copie imprimable (.html)"]');
+    await session.clickXPath('//section[contains(@class,"reading-copy-section")]//button[.="Copie imprimable (.html)"]');
     same(await landed(expected.fr.copy.name, expected.fr.copy.bytes.length), expected.fr.copy, 'printable copy');
     await session.cmd('POST', '/actions', {
       actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: '\uE00C' }, { type: 'keyUp', value: '\uE00C' }] }],
     });
     await wait('!document.querySelector(".reading-copy-section")', 'the copy to close');
-    assert.equal(await js('document.activeElement?.textContent'), 'Lire le scénario');
-    assert.equal(await js('!!document.querySelector("#work-panel .export-panel")'), true);
+    assert.equal(await session.js('document.activeElement?.textContent'), 'Lire le scénario');
+    assert.equal(await session.js('!!document.querySelector("#work-panel .export-panel")'), true);
   });
 
   test('in English and the dark theme', async () => {
     await session.click('.rail-settings');
-    await clickXPath('//fieldset[contains(@class,"setting-group")]//button[.="English"]');
-    await clickXPath('//fieldset[contains(@class,"setting-group")]//button[.="Dark"]');
+    await session.clickXPath('//fieldset[contains(@class,"setting-group")]//button[.="English"]');
+    await session.clickXPath('//fieldset[contains(@class,"setting-group")]//button[.="Dark"]');
     await session.click('.rail-work');
-    await clickXPath('//nav[contains(@class,"plan-tools")]/button[.="Export text…"]');
+    await session.clickXPath('//nav[contains(@class,"plan-tools")]/button[.="Export text…"]');
     await wait('!!document.querySelector("#work-panel .export-panel")', 'the export panel');
     await session.click('.reading-copy-open');
     await wait('!!document.querySelector(".reading-copy-section")', 'the reading copy');
-    await js(`(() => { document.querySelector('.reading-copy-scroll').scrollTop = 2500; return true; })()`);
+    await session.js(`(() => { document.querySelector('.reading-copy-scroll').scrollTop = 2500; return true; })()`);
     await painted();
     await session.screenshot('desktop-reading-copy-en-dark');
-    await clickXPath('//section[contains(@class,"reading-copy-section")]//button[.="Close"]');
+    await session.clickXPath('//section[contains(@class,"reading-copy-section")]//button[.="Close"]');
     await wait('!document.querySelector(".reading-copy-section")', 'the copy to close');
     await press('Word (.docx)');
     same(await landed('The Last Crossing (3).docx', expected.en.review.bytes.length), expected.en.review, 'Word, review, English');

@@ -21,9 +21,8 @@ describe('desktop first screens', () => {
     await desktop?.stop();
   });
 
-  const js = (expression, ...args) => session.execute(`return ${expression}`, args);
-  const fullscreen = async () => (await js('window.innerWidth')) === SCREEN_WIDTH;
-  const panelOpen = () => js('!document.querySelector("#work-panel").hidden');
+  const fullscreen = async () => (await session.js('window.innerWidth')) === SCREEN_WIDTH;
+  const panelOpen = () => session.js('!document.querySelector("#work-panel").hidden');
 
   test('with a panel open in fullscreen, the first Escape closes the panel, the second leaves fullscreen', async () => {
     await session.click('.cm-content');
@@ -34,9 +33,9 @@ describe('desktop first screens', () => {
     await session.keys(ESCAPE);
     await until(async () => !(await panelOpen()), 5000, 'the panel to close');
     // Give a wrongly sent leave command the time to land before looking.
-    await js('new Promise((r) => setTimeout(r, 400))');
+    await session.js('new Promise((r) => setTimeout(r, 400))');
     assert.equal(await fullscreen(), true, 'still fullscreen after the first Escape');
-    assert.equal(await js('document.querySelector(".fullscreen-toggle").getAttribute("aria-pressed")'), 'true');
+    assert.equal(await session.js('document.querySelector(".fullscreen-toggle").getAttribute("aria-pressed")'), 'true');
     await session.keys(ESCAPE);
     await until(async () => !(await fullscreen()), 5000, 'leaving fullscreen');
   });
@@ -51,10 +50,10 @@ describe('desktop first screens', () => {
       document.execCommand('insertText', false, Array.from({ length: 30 }, () => arguments[0]).join('\\n'));
       return null;`, [text]);
     await session.type('.cm-content', '\uE010 Dernière ligne.');
-    await until(() => js('document.querySelector(".cm-content").innerText.includes("Dernière ligne.")'), 5000, 'the typed end');
+    await until(() => session.js('document.querySelector(".cm-content").innerText.includes("Dernière ligne.")'), 5000, 'the typed end');
     // The editor scrolls the caret into view in its next measure, which a loaded machine can
     // put after the typed text shows: look until it has settled, and report where it stood.
-    const place = () => js(`(() => {
+    const place = () => session.js(`(() => {
       const caret = document.querySelector('.cm-cursor').getBoundingClientRect();
       const bar = document.querySelector('.location-bar').getBoundingClientRect();
       return { caret: caret.bottom, bar: bar.top };

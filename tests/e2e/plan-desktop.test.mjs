@@ -21,18 +21,13 @@ describe('desktop plan and reference cards', () => {
     await desktop?.stop();
   });
 
-  const js = (expression, ...args) => session.execute(`return ${expression}`, args);
-  const wait = (expression, what, ...args) => until(() => js(expression, ...args), 15000, what);
-  const clickXPath = async (xpath) => {
-    const el = await session.cmd('POST', '/element', { using: 'xpath', value: xpath });
-    await session.cmd('POST', `/element/${Object.values(el)[0]}/click`, {});
-  };
+  const wait = (expression, what, ...args) => until(() => session.js(expression, ...args), 15000, what);
   const scenesOf = (chapter) =>
-    js(`[...(document.querySelector(\`.plan-chapter[data-plan-chapter="\${arguments[0]}"]\`)?.querySelectorAll('.plan-scene .plan-title') ?? [])]
+    session.js(`[...(document.querySelector(\`.plan-chapter[data-plan-chapter="\${arguments[0]}"]\`)?.querySelectorAll('.plan-scene .plan-title') ?? [])]
       .map((e) => e.textContent)`, chapter);
-  const current = () => js(`document.querySelector('.plan-scene.current .plan-title')?.textContent`);
-  const notice = () => js(`document.querySelector('.notice span')?.textContent ?? null`);
-  const status = () => js(`document.querySelector('.plan-status').textContent`);
+  const current = () => session.js(`document.querySelector('.plan-scene.current .plan-title')?.textContent`);
+  const notice = () => session.js(`document.querySelector('.notice span')?.textContent ?? null`);
+  const status = () => session.js(`document.querySelector('.plan-status').textContent`);
 
   const name = async (openerCss, title) => {
     await session.click(openerCss);
@@ -44,10 +39,10 @@ describe('desktop plan and reference cards', () => {
   const chapterCss = (title) => `.plan-chapter[data-plan-chapter="${title}"]`;
   const sceneAction = async (title, action) => {
     await session.click(`.plan-scene .plan-actions[aria-label="Actions pour ${title}"]`);
-    await clickXPath(`//div[@class="plan-move-menu"]/button[.="${action}"]`);
+    await session.clickXPath(`//div[@class="plan-move-menu"]/button[.="${action}"]`);
   };
   const centre = (css) =>
-    js(`(() => { const r = document.querySelector(arguments[0]).getBoundingClientRect();
+    session.js(`(() => { const r = document.querySelector(arguments[0]).getBoundingClientRect();
       return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2), top: Math.round(r.y) }; })()`, css);
 
   test('the plan: adding, the move dialog, a pointer drag, undo, trash and the last scene kept', async () => {
@@ -63,14 +58,14 @@ describe('desktop plan and reference cards', () => {
     // The move dialog: "Le Quai" before "Première scène", in the first chapter.
     await sceneAction('Le Quai', 'Déplacer…');
     await wait('!!document.querySelector(".plan-move-dialog")', 'the move dialog');
-    assert.equal(await js(`document.querySelector('.plan-move-dialog h4').textContent`), 'Déplacer… Le Quai');
-    assert.equal(await js(`document.querySelector('.plan-move-dialog .plan-note').textContent`), 'Choisissez le chapitre et la position. Les textes restent intacts.');
-    await clickXPath('//form[contains(@class,"plan-move-dialog")]//option[.="Chapitre I"]');
+    assert.equal(await session.js(`document.querySelector('.plan-move-dialog h4').textContent`), 'Déplacer… Le Quai');
+    assert.equal(await session.js(`document.querySelector('.plan-move-dialog .plan-note').textContent`), 'Choisissez le chapitre et la position. Les textes restent intacts.');
+    await session.clickXPath('//form[contains(@class,"plan-move-dialog")]//option[.="Chapitre I"]');
     await wait(`[...document.querySelectorAll('.plan-move-dialog select')][1].options[0].textContent === 'Avant Première scène'`, 'the positions of the first chapter');
-    await clickXPath('//form[contains(@class,"plan-move-dialog")]//option[.="Avant Première scène"]');
-    await clickXPath('//form[contains(@class,"plan-move-dialog")]//button[.="Déplacer"]');
+    await session.clickXPath('//form[contains(@class,"plan-move-dialog")]//option[.="Avant Première scène"]');
+    await session.clickXPath('//form[contains(@class,"plan-move-dialog")]//button[.="Déplacer"]');
     await wait(`document.querySelector('.plan-status').textContent === 'Déplacement effectué.'`, 'the move');
-    assert.equal(await js('!!document.querySelector(".plan-move-dialog")'), false);
+    assert.equal(await session.js('!!document.querySelector(".plan-move-dialog")'), false);
     assert.deepEqual(await scenesOf('Chapitre I'), ['Le Quai', 'Première scène']);
     assert.deepEqual(await scenesOf('Le Port'), []);
     await session.screenshot('desktop-plan-fr');
@@ -79,11 +74,11 @@ describe('desktop plan and reference cards', () => {
     await wait(`document.querySelector('.plan-status').textContent === 'Déplacement annulé.'`, 'the undo');
     assert.deepEqual(await scenesOf('Chapitre I'), ['Première scène']);
     assert.deepEqual(await scenesOf('Le Port'), ['Le Quai']);
-    assert.equal(await js('!!document.querySelector(".plan-undo")'), false);
+    assert.equal(await session.js('!!document.querySelector(".plan-undo")'), false);
 
     // WebKitWebDriver takes W3C pointer actions: the same move by dragging, onto the empty chapter's "Scène +".
     const from = await centre('.plan-scene[data-plan-scene] .plan-title');
-    assert.equal(await js(`document.querySelector('.plan-scene .plan-title').textContent`), 'Première scène');
+    assert.equal(await session.js(`document.querySelector('.plan-scene .plan-title').textContent`), 'Première scène');
     await session.screenshot('desktop-plan-before-drag-fr');
     await session.cmd('POST', '/actions', {
       actions: [{
@@ -95,7 +90,7 @@ describe('desktop plan and reference cards', () => {
         ],
       }],
     });
-    assert.equal(await js(`document.querySelector('.plan').dataset.planDragging`), 'true');
+    assert.equal(await session.js(`document.querySelector('.plan').dataset.planDragging`), 'true');
     const to = await centre(`${chapterCss('Le Port')} .plan-scene .plan-title`);
     await session.cmd('POST', '/actions', {
       actions: [{
@@ -109,7 +104,7 @@ describe('desktop plan and reference cards', () => {
     await wait(`document.querySelector('.plan-status').textContent === 'Déplacement effectué.'`, 'the drop');
     assert.deepEqual(await scenesOf('Chapitre I'), []);
     assert.deepEqual(await scenesOf('Le Port'), ['Première scène', 'Le Quai']);
-    assert.equal(await js(`document.querySelector('.plan').dataset.planDragging ?? null`), null);
+    assert.equal(await session.js(`document.querySelector('.plan').dataset.planDragging ?? null`), null);
     // The click guard lets the next press through only once the drag is well over.
     await sleep(400);
     await session.click('.plan-undo');
@@ -125,9 +120,9 @@ describe('desktop plan and reference cards', () => {
     assert.equal(await notice(), 'Gardez au moins une scène active.');
     assert.deepEqual(await scenesOf('Le Port'), ['Le Quai']);
     await session.click('.notice button');
-    await clickXPath('//nav[@class="plan-tools"]/button[.="Corbeille"]');
+    await session.clickXPath('//nav[@class="plan-tools"]/button[.="Corbeille"]');
     await wait('!!document.querySelector("#work-panel.panel-trash .trash-list")', 'the trash');
-    assert.deepEqual(await js(`[...document.querySelectorAll('.trash-title')].map((e) => e.textContent)`), ['Première scène']);
+    assert.deepEqual(await session.js(`[...document.querySelectorAll('.trash-title')].map((e) => e.textContent)`), ['Première scène']);
     await session.screenshot('desktop-trash-fr');
     await session.click('.trash-list button[aria-label="Restaurer Première scène"]');
     await wait('document.querySelector("#work-panel").hidden', 'the trash to close');
@@ -139,14 +134,14 @@ describe('desktop plan and reference cards', () => {
   });
 
   test('a card is written, undone, archived, restored and saved into the download folder', async (t) => {
-    if (!(await js('!!document.querySelector("#work-panel .plan")'))) await session.click('.rail-work');
+    if (!(await session.js('!!document.querySelector("#work-panel .plan")'))) await session.click('.rail-work');
     await session.click('[role=tab][data-tab="references"]');
     await wait('!!document.querySelector("#work-panel .references .reference-new-title")', 'the cards');
     await session.click('.reference-new-title');
     await session.type('.reference-new-title', 'Yann Kerlévic');
     await session.click('.reference-new button[type=submit]');
     await wait(`document.querySelector('.reference-card-title')?.textContent === 'Yann Kerlévic'`, 'the new card');
-    assert.equal(await js(`document.querySelector('.reference-choose').selectedOptions[0].textContent`), 'Personnage · Yann Kerlévic');
+    assert.equal(await session.js(`document.querySelector('.reference-choose').selectedOptions[0].textContent`), 'Personnage · Yann Kerlévic');
     await session.click('.reference-write');
     await wait(`!!document.activeElement?.closest('.reference-editor')`, 'focus in the card');
     // Lines as the editor draws them; WebKit's innerText adds a break after an emptied line.
@@ -163,16 +158,16 @@ describe('desktop plan and reference cards', () => {
     await wait(`document.querySelector('.references-empty')?.textContent === 'Aucune fiche active. Ajoutez un personnage, un lieu ou une note.'`, 'the card archived');
     await session.click('.reference-toggle');
     await wait(`document.querySelector('.references-heading').textContent === 'Fiches archivées'`, 'the archived view');
-    await clickXPath('//select[@class="reference-choose"]/option[.="Personnage · Yann Kerlévic"]');
+    await session.clickXPath('//select[@class="reference-choose"]/option[.="Personnage · Yann Kerlévic"]');
     await wait(`document.querySelector('.reference-archive')?.textContent === 'Restaurer'`, 'the archived card');
     await session.click('.reference-archive');
     await wait(`document.querySelector('.references-empty')?.textContent === 'Aucune fiche archivée.'`, 'the card restored');
     await session.click('.reference-toggle');
-    await clickXPath('//select[@class="reference-choose"]/option[.="Personnage · Yann Kerlévic"]');
+    await session.clickXPath('//select[@class="reference-choose"]/option[.="Personnage · Yann Kerlévic"]');
     await wait(`${cardText} === 'Passeur de la baie, il connaît les courants.'`, 'the restored card and its text');
 
     await session.click('.references-export summary');
-    await clickXPath('//details[@class="references-export"]/button[.="Enregistrer les fiches (.json)"]');
+    await session.clickXPath('//details[@class="references-export"]/button[.="Enregistrer les fiches (.json)"]');
     const candidates = [join(desktop.home, 'Downloads', 'references.json'), join(desktop.home, 'references.json')];
     const saved = await until(() => candidates.find((f) => existsSync(f) && readFileSync(f, 'utf8').endsWith('}')), 15000, 'references.json');
     t.diagnostic(`saved as ${saved}`);
@@ -182,6 +177,6 @@ describe('desktop plan and reference cards', () => {
     const [{ id, ...card }] = file.references;
     assert.match(id, /^[0-9a-f-]{36}$/);
     assert.deepEqual(card, { kind: 'character', title: 'Yann Kerlévic', text: 'Passeur de la baie, il connaît les courants.', archived: false });
-    assert.equal(await js(`document.querySelector('.references-failure') === null`), true);
+    assert.equal(await session.js(`document.querySelector('.references-failure') === null`), true);
   });
 });

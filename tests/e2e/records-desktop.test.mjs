@@ -23,24 +23,19 @@ describe('desktop authorship records', () => {
     await desktop?.stop();
   });
 
-  const js = (expression, ...args) => session.execute(`return ${expression}`, args);
-  const wait = (expression, what, ...args) => until(() => js(expression, ...args), 20000, what);
-  const clickXPath = async (xpath) => {
-    const el = await session.cmd('POST', '/element', { using: 'xpath', value: xpath });
-    await session.cmd('POST', `/element/${Object.values(el)[0]}/click`, {});
-  };
+  const wait = (expression, what, ...args) => until(() => session.js(expression, ...args), 20000, what);
   const openPlan = async () => {
-    if (!(await js('!!document.querySelector("#work-panel .plan")'))) await session.click('.rail-work');
+    if (!(await session.js('!!document.querySelector("#work-panel .plan")'))) await session.click('.rail-work');
     await wait('!!document.querySelector("#work-panel .plan")', 'the plan');
   };
   const openCopies = async () => {
     await openPlan();
-    await clickXPath('//nav[@class="plan-tools"]/button[.="Garder une copie…"]');
+    await session.clickXPath('//nav[@class="plan-tools"]/button[.="Garder une copie…"]');
     await wait('!!document.querySelector("#work-panel .keep-copy")', 'the copy panel');
   };
   const ifNeeded = async (label) => {
     await session.click('.copy-if-needed summary');
-    await clickXPath(`//details[contains(@class, "copy-if-needed")]//button[.="${label}"]`);
+    await session.clickXPath(`//details[contains(@class, "copy-if-needed")]//button[.="${label}"]`);
   };
   /** The downloaded file, once the webview has written all of it. */
   const downloaded = (name) => {
@@ -77,7 +72,7 @@ describe('desktop authorship records', () => {
     await session.click('.genesis-prepare');
     await wait('!!document.querySelector(".genesis-preview")', 'the signature');
     await session.click('.genesis-disclosed input');
-    saved.fingerprint = await js('document.querySelector(".genesis-key").textContent');
+    saved.fingerprint = await session.js('document.querySelector(".genesis-key").textContent');
     await session.screenshot('desktop-genesis-fr');
     await session.click('.genesis-save');
     saved.seal = await downloaded('manuscrit.mirlgen');
@@ -86,9 +81,9 @@ describe('desktop authorship records', () => {
     assert.equal(sha256(readFileSync(saved.manuscript)), JSON.parse(readFileSync(saved.seal, 'utf8')).manuscriptHash);
 
     await openCopies();
-    await clickXPath('//section[contains(@class, "keep-copy")]//button[.="Préparer la copie"]');
+    await session.clickXPath('//section[contains(@class, "keep-copy")]//button[.="Préparer la copie"]');
     await wait('!!document.querySelector(".keep-copy .copy-code textarea")', 'the code');
-    saved.code = await js('document.querySelector(".keep-copy .copy-code textarea").value');
+    saved.code = await session.js('document.querySelector(".keep-copy .copy-code textarea").value');
     await session.click('.keep-copy .copy-stored input');
     await session.click('.keep-copy .copy-save');
     saved.archive = await downloaded('manuscrit.mirl');
@@ -101,15 +96,15 @@ describe('desktop authorship records', () => {
     await session.type('#archive-code', saved.code);
     await session.click('#archive-open');
     await wait('!document.querySelector("#output").hidden && document.querySelector("#status").textContent.includes("SHA-256")', 'the copy opened');
-    assert.equal(await js('document.querySelector("#status").textContent'), `Nouvel ouvrage — 1 repères — SHA-256 ${sha256(readFileSync(saved.archive))}`);
-    assert.ok((await js('document.querySelector("#manuscript").value')).endsWith('### Première scène\n\nLe bac attend la marée.\n'));
+    assert.equal(await session.js('document.querySelector("#status").textContent'), `Nouvel ouvrage — 1 repères — SHA-256 ${sha256(readFileSync(saved.archive))}`);
+    assert.ok((await session.js('document.querySelector("#manuscript").value')).endsWith('### Première scène\n\nLe bac attend la marée.\n'));
 
     await session.type('#seal-file', saved.seal);
     await session.type('#seal-manuscript', saved.manuscript);
     await session.click('#seal-journal');
     await session.click('#seal-verify');
     await wait('document.querySelector("#seal-status").textContent.includes("Signature valide")', 'the seal verified');
-    assert.deepEqual(await js('[...document.querySelectorAll("#seal-status p")].map((p) => p.textContent)'), [
+    assert.deepEqual(await session.js('[...document.querySelectorAll("#seal-status p")].map((p) => p.textContent)'), [
       'Signature valide — identité non vérifiée',
       'Manuscrit: conforme',
       'Journal: conforme',
@@ -119,7 +114,7 @@ describe('desktop authorship records', () => {
     await session.execute('document.querySelector("#seal-status").scrollIntoView({ block: "center" })');
     await session.screenshot('desktop-reader-fr');
     await session.execute('const s = document.querySelector("#language"); s.value = "en"; s.dispatchEvent(new Event("change"));');
-    assert.equal(await js('document.querySelector("#seal-status p").textContent'), 'Valid signature — identity not verified');
+    assert.equal(await session.js('document.querySelector("#seal-status p").textContent'), 'Valid signature — identity not verified');
     await session.screenshot('desktop-reader-en');
   });
 });

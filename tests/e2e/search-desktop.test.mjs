@@ -20,9 +20,8 @@ describe('desktop search and comparison', () => {
     await desktop?.stop();
   });
 
-  const js = (expression, ...args) => session.execute(`return ${expression}`, args);
-  const wait = (expression, what, ...args) => until(() => js(expression, ...args), 15000, what);
-  const clickText = (css, text) => js(`(() => { const b = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent === arguments[1]); b.click(); return !!b; })()`, css, text);
+  const wait = (expression, what, ...args) => until(() => session.js(expression, ...args), 15000, what);
+  const clickText = (css, text) => session.js(`(() => { const b = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent === arguments[1]); b.click(); return !!b; })()`, css, text);
   const status = (text) => wait(`document.querySelector('.search-status')?.textContent === arguments[0]`, text, text);
   const saved = () => wait(`document.querySelector('.save-state')?.classList.contains('saved')`, 'saved');
   const withControl = (key) =>
@@ -31,9 +30,9 @@ describe('desktop search and comparison', () => {
     });
   const ctrlF = () => withControl('f');
   const openHistory = async () => {
-    if (await js(`!!document.querySelector('.history-panel')`)) return;
+    if (await session.js(`!!document.querySelector('.history-panel')`)) return;
     await session.click('.rail-work');
-    await clickText('.panel-tabs [role=tab]', await js(`document.documentElement.lang === 'en' ? 'History' : 'Historique'`));
+    await clickText('.panel-tabs [role=tab]', await session.js(`document.documentElement.lang === 'en' ? 'History' : 'Historique'`));
     await wait(`!!document.querySelector('.history-panel')`, 'the history panel');
   };
 
@@ -51,7 +50,7 @@ describe('desktop search and comparison', () => {
     await status('Passages trouvés · 41–41');
     await clickText('.search-pager button', 'Page précédente');
     await status('Passages trouvés · 1–40');
-    await js(`document.querySelectorAll('.search-result')[1].click()`);
+    await session.js(`document.querySelectorAll('.search-result')[1].click()`);
     await wait(`!document.querySelector('.search-panel') && document.getSelection()?.toString() === 'phare'`, 'the match selected in the editor');
   });
 
@@ -68,7 +67,7 @@ describe('desktop search and comparison', () => {
     await clickText('.replacement-preview button', 'Confirmer les remplacements');
     await wait(`document.querySelector('.search-replace-status')?.textContent === '41 · remplacements enregistrés'`, 'the replacement saved');
     await session.click('.panel-close');
-    assert.equal(await js(`document.querySelector('.cm-content').innerText.includes('phare')`), false);
+    assert.equal(await session.js(`document.querySelector('.cm-content').innerText.includes('phare')`), false);
     await session.click('.rail-undo');
     await wait(`document.querySelector('.cm-content').innerText.includes('Au loin, le phare.') && !document.querySelector('.cm-content').innerText.includes('lanterne')`, 'the undo');
     await saved();
@@ -83,11 +82,11 @@ describe('desktop search and comparison', () => {
     await session.run(`document.execCommand('insertText', false, ' Fin.');`);
     await saved();
     await openHistory();
-    await js(`document.querySelector('.version-item').click()`);
+    await session.js(`document.querySelector('.version-item').click()`);
     await wait(`!!document.querySelector('.comparison-view')`, 'the reading');
     await clickText('.comparison-view button', 'Comparer au texte actuel');
     await wait(`document.querySelector('.comparison-text ins')?.textContent === ' Fin.'`, 'the comparison');
-    await js(`document.querySelector('.comparison-view').scrollIntoView({ block: 'start' })`);
+    await session.js(`document.querySelector('.comparison-view').scrollIntoView({ block: 'start' })`);
     await session.screenshot('desktop-compare-fr');
   });
 
@@ -102,11 +101,11 @@ describe('desktop search and comparison', () => {
     await status('Matching passages · 1–40');
     await session.screenshot('desktop-search-en-dark');
     await openHistory();
-    await js(`document.querySelector('.version-item').click()`);
+    await session.js(`document.querySelector('.version-item').click()`);
     await wait(`!!document.querySelector('.comparison-view')`, 'the reading');
     await clickText('.comparison-view button', 'Compare with current text');
     await wait(`!!document.querySelector('.comparison-text ins')`, 'the comparison');
-    await js(`document.querySelector('.comparison-view').scrollIntoView({ block: 'start' })`);
+    await session.js(`document.querySelector('.comparison-view').scrollIntoView({ block: 'start' })`);
     await session.screenshot('desktop-compare-en-dark');
     // Back to French and the light theme for whoever starts this profile next.
     await session.click('.rail-settings');

@@ -264,6 +264,19 @@ export class Session {
   execute(script, args = []) {
     return this.cmd('POST', '/execute/sync', { script, args });
   }
+  /** The value of one page expression. */
+  js(expression, ...args) {
+    return this.execute(`return ${expression}`, args);
+  }
+  /** Waits up to 20 s for a page expression to hold; `what` names it in the failure. */
+  wait(expression, what, ...args) {
+    return until(() => this.js(expression, ...args), 20000, what);
+  }
+  /** Clicks the first element an XPath finds (for buttons known by their text). */
+  async clickXPath(xpath) {
+    const el = await this.cmd('POST', '/element', { using: 'xpath', value: xpath });
+    await this.cmd('POST', `/element/${Object.values(el)[0]}/click`, {});
+  }
   /** Runs an async body; its value (or thrown text) comes back as {ok, value}. */
   async run(body, args = []) {
     const script = `const done = arguments[arguments.length - 1];
