@@ -164,22 +164,22 @@ function journalOn(database: IDBDatabase, key: CryptoKey): Journal {
   };
 
   const opening = async (): Promise<JournalOpening> => {
-    const read = await transact(
-      database,
-      ['metadata', 'updates'],
-      'readonly',
-      async (tx) => {
-        const updates = tx.objectStore('updates');
-        const stored = await request(tx.objectStore('metadata').get(MERGED_STATE_KEY));
-        const record = stored === undefined ? null : checkMergedRecord(stored);
-        const anchored = record !== null && anchorMatches(await request(updates.get(record.head)), record.anchor);
-        const range = anchored ? IDBKeyRange.lowerBound(record.head, true) : undefined;
-        const [rest, last] = await Promise.all([request(updates.getAll(range)), lastKey(tx)]);
-        return { found: stored !== undefined, record: anchored ? record : null, rest, last };
-      },
-      guarded,
-    );
-    const envelopes = read.rest.map((value) => checkEnvelopeVersion(value, 'Unsupported local journal version.'));
+    const read = await transact(database, ['metadata', 'updates'], 'readonly', async (tx) => {
+      const metadata = tx.objectStore('metadata');
+      const updates = tx.objectStore('updates');
+      // The tombstone, the merged state and the last head are asked at once: opening waits on two round trips, not four.
+      const [erased, stored, last] = await Promise.all([request(metadata.get('erased')), request(metadata.get(MERGED_STATE_KEY)), lastKey(tx)]);
+      if (erased === true) throw new Error(StorageCode.workErased);
+      const record = stored === undefined ? null : checkMergedRecord(stored);
+      const range = record ? IDBKeyRange.lowerBound(record.head, true) : undefined;
+      const [atHead, rest] = await Promise.all([record ? request(updates.get(record.head)) : undefined, request(updates.getAll(range))]);
+      const anchored = record !== null && anchorMatches(atHead, record.anchor);
+      // Without a record of the stored shape, `rest` is every update.
+      return { found: stored !== undefined, shaped: record !== null, record: anchored ? record : null, rest, last };
+    });
+    // A record that names no update here stands for nothing: every update is read below instead.
+    const restUsable = read.record !== null || !read.shaped;
+    const envelopes = restUsable ? read.rest.map((value) => checkEnvelopeVersion(value, 'Unsupported local journal version.')) : [];
     const [merged, rest] = await Promise.all([
       read.record ? openMergedRecord(key, read.record) : Promise.resolve(null),
       mapBounded(envelopes, OPEN_WIDTH, (envelope) => unseal(key, JOURNAL_UPDATE_AAD, envelope)),
@@ -187,8 +187,8 @@ function journalOn(database: IDBDatabase, key: CryptoKey): Journal {
     if (read.record && merged) return { merged, mergedHead: read.record.head, updates: rest, lastHead: read.last, setAside: false };
     // Best effort: a merged state left in place is checked and set aside again next time.
     if (read.found) await discardMerged().catch(() => undefined);
-    // The merged state did not open: the updates it stood for are read as they are.
-    const updates = read.record ? [...(await load(read.record.head)), ...rest] : rest;
+    // The merged state is not usable: the updates it stood for are read as they are.
+    const updates = read.shaped ? await load() : rest;
     return { merged: null, mergedHead: null, updates, lastHead: read.last, setAside: read.found };
   };
 
@@ -210,7 +210,8 @@ function journalOn(database: IDBDatabase, key: CryptoKey): Journal {
           'readwrite',
           async (tx) => {
             if (!anchorMatches(await request(tx.objectStore('updates').get(head)), anchor)) return false;
-            await request(tx.objectStore('metadata').put({ ...sealed, head, anchor: anchor.slice() }, MERGED_STATE_KEY));
+            const record = { version: 1, head, anchor: anchor.slice(), iv: sealed.iv, ciphertext: new Blob([sealed.ciphertext as Uint8Array<ArrayBuffer>]) };
+            await request(tx.objectStore('metadata').put(record, MERGED_STATE_KEY));
             return true;
           },
           { ...guarded, relaxed: true },

@@ -65,6 +65,21 @@ describe('the kept merged state is invisible', () => {
     expect((await restored.opening()).updates).toHaveLength(5);
   });
 
+  test('its ciphertext is read whether kept as a Blob or inline', async () => {
+    const id = freshWorkId();
+    const { j } = await keptWork(id);
+    const db = await rawOpen(WORK_DATABASE_PREFIX + id, 2);
+    try {
+      const stored = (await rawRequest(db, 'metadata', 'readonly', (s) => s.get(MERGED_STATE_KEY))) as { ciphertext: Blob };
+      expect(stored.ciphertext).toBeInstanceOf(Blob);
+      const inline = { ...stored, ciphertext: new Uint8Array(await stored.ciphertext.arrayBuffer()) };
+      await rawRequest(db, 'metadata', 'readwrite', (s) => s.put(inline, MERGED_STATE_KEY));
+    } finally {
+      db.close();
+    }
+    expect((await j.opening()).merged).toEqual(STATE);
+  });
+
   test('a write naming no update of the journal is refused', async () => {
     const j = await journal(freshWorkId());
     expect(await j.mergedState.write(STATE, 1)).toBe(false);

@@ -5,7 +5,7 @@
  * the journal's updates are read as they are.
  */
 import { ARCHIVE_MAX_BYTES } from './archive-data';
-import { storedBytes, unseal, type SealedEnvelope } from './envelope';
+import { storedBytes, unseal } from './envelope';
 
 /** The `metadata` key it is kept under (outside the receipts' range, so nothing lists it). */
 export const MERGED_STATE_KEY = 'merged-state';
@@ -15,11 +15,19 @@ export const MERGED_STATE_MAX_BYTES = ARCHIVE_MAX_BYTES;
 const IV_BYTES = 12;
 const TAG_BYTES = 16;
 
-/** The stored record: an envelope plus the head it covers and the IV of the update at that head. */
-export interface MergedStateRecord extends SealedEnvelope {
+/**
+ * The stored record: a sealed envelope plus the head it covers and the IV of the update at that
+ * head. The ciphertext is kept as a Blob, which the database reads back far faster than the same
+ * bytes inline; bytes are read too.
+ */
+export interface MergedStateRecord {
+  readonly version: 1;
   readonly head: number;
   /** The IV of the sealed update at `head`: names that very record, not one sealed again or restored later. */
   readonly anchor: Uint8Array;
+  readonly iv: Uint8Array;
+  /** The AES-GCM output: ciphertext followed by the 16-byte tag. */
+  readonly ciphertext: Uint8Array | Blob;
 }
 
 function hex(bytes: Uint8Array): string {
@@ -42,9 +50,10 @@ export function checkMergedRecord(value: unknown): MergedStateRecord | null {
   if (typeof head !== 'number' || !Number.isSafeInteger(head) || head < 1) return null;
   const anchor = storedBytes(record.anchor);
   const iv = storedBytes(record.iv);
-  const ciphertext = storedBytes(record.ciphertext);
+  const ciphertext = typeof Blob !== 'undefined' && record.ciphertext instanceof Blob ? record.ciphertext : storedBytes(record.ciphertext);
   if (!anchor || anchor.length !== IV_BYTES || !iv || iv.length !== IV_BYTES || !ciphertext) return null;
-  if (ciphertext.length < TAG_BYTES || ciphertext.length > MERGED_STATE_MAX_BYTES + TAG_BYTES) return null;
+  const size = ciphertext instanceof Uint8Array ? ciphertext.length : ciphertext.size;
+  if (size < TAG_BYTES || size > MERGED_STATE_MAX_BYTES + TAG_BYTES) return null;
   return { version: 1, head, anchor, iv, ciphertext };
 }
 
@@ -59,7 +68,9 @@ export function anchorMatches(update: unknown, anchor: Uint8Array): boolean {
 /** The merged state a checked record holds, or null when it does not open under `key`. */
 export async function openMergedRecord(key: CryptoKey, record: MergedStateRecord): Promise<Uint8Array | null> {
   try {
-    const state = await unseal(key, mergedStateAad(record.head, record.anchor), record);
+    const stored = record.ciphertext;
+    const ciphertext = stored instanceof Uint8Array ? stored : new Uint8Array(await stored.arrayBuffer());
+    const state = await unseal(key, mergedStateAad(record.head, record.anchor), { version: 1, iv: record.iv, ciphertext });
     return state.length > 0 && state.length <= MERGED_STATE_MAX_BYTES ? state : null;
   } catch {
     return null;

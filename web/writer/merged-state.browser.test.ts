@@ -130,9 +130,11 @@ describe('the kept merged state', () => {
 
   // Each case spoils the kept record in its own way; the work must open complete and the record go.
   const spoilers: Array<[string, (id: string, other: string, record: Record<string, unknown>) => Promise<unknown>]> = [
-    ['altered ciphertext', async (id, _o, r) => putMerged(id, { ...r, ciphertext: flip(r.ciphertext as Uint8Array, 40) })],
+    ['altered ciphertext', async (id, _o, r) => putMerged(id, { ...r, ciphertext: new Blob([flip(await bytesOf(r.ciphertext), 40)]) })],
+    ['altered ciphertext kept inline', async (id, _o, r) => putMerged(id, { ...r, ciphertext: flip(await bytesOf(r.ciphertext), 10) })],
+    ['a cut ciphertext', async (id, _o, r) => putMerged(id, { ...r, ciphertext: (r.ciphertext as Blob).slice(0, 100) })],
     ['another head', async (id, _o, r) => putMerged(id, { ...r, head: (r.head as number) - 1 })],
-    ['an anchor naming no update of this journal', async (id, _o, r) => putMerged(id, { ...r, anchor: flip(r.anchor as Uint8Array, 0) })],
+    ['an anchor naming no update of this journal', async (id, _o, r) => putMerged(id, { ...r, anchor: flip(r.anchor as Uint8Array<ArrayBuffer>, 0) })],
     ['a head past the journal', async (id, _o, r) => putMerged(id, { ...r, head: (r.head as number) + 1000 })],
     ['another work’s record', async (id, other) => putMerged(id, await storedMerged(other))],
     ['an unknown format', async (id, _o, r) => putMerged(id, { ...r, version: 2 })],
@@ -179,7 +181,11 @@ describe('the kept merged state', () => {
   });
 });
 
-function flip(bytes: Uint8Array, at: number): Uint8Array {
+async function bytesOf(stored: unknown): Promise<Uint8Array<ArrayBuffer>> {
+  return new Uint8Array(await (stored as Blob).arrayBuffer());
+}
+
+function flip(bytes: Uint8Array<ArrayBuffer>, at: number): Uint8Array<ArrayBuffer> {
   const copy = bytes.slice();
   copy[at] ^= 0x01;
   return copy;

@@ -3,6 +3,8 @@
  * after saves once enough has been appended since the last one, never on the way to "saved".
  */
 import * as Y from 'yjs';
+import { readWorkView } from '../model';
+import { replayUpdates } from './replay';
 import type { SaveState, WriterJournal } from './types';
 
 /** Appended records since the kept merged state that make writing a new one worth it. */
@@ -13,6 +15,19 @@ export const MERGE_AFTER_BYTES = 524_288;
 export const MERGE_QUIET_MS = 2_000;
 /** Longest wait for an idle moment once the quiet time has passed. */
 const IDLE_TIMEOUT_MS = 5_000;
+
+/**
+ * Applies a merged state and the updates after it to an empty document, under the replay's
+ * origin and rules, and reads the work once. Throws when the result is not a readable work;
+ * the document is then to be thrown away.
+ */
+export async function applyMergedState(doc: Y.Doc, merged: Uint8Array, rest: readonly Uint8Array[]): Promise<void> {
+  Y.applyUpdate(doc, merged, 'replay');
+  // A state written whole applies whole: anything left waiting for missing parts is not one.
+  if (doc.store.pendingStructs !== null || doc.store.pendingDs !== null) throw new Error('Incomplete merged state.');
+  await replayUpdates(doc, rest, 'replay');
+  readWorkView(doc);
+}
 
 /** What the keeper reads of its Writer. */
 export interface MergingWriter {

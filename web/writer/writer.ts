@@ -8,7 +8,7 @@ import { importIntoWork } from './draft-import';
 import { copyEdits, matchesToEdits, type ProposedEdit, type ReplacementMatch } from './edits';
 import { WriterMessage } from './errors';
 import { genesisCertificate, type GenesisCertificate } from './genesis';
-import { MergedStateKeeper } from './merged-state';
+import { MergedStateKeeper, applyMergedState } from './merged-state';
 import { replayUpdates } from './replay';
 import { restoreOutline, restoreScene, restoreWork } from './restores';
 import { SavePipeline } from './save-pipeline';
@@ -101,9 +101,7 @@ export class Writer {
       : await store.load().then((updates) => ({ merged: null, mergedHead: null, updates, lastHead: null, setAside: false }));
     if (opening.merged !== null && opening.mergedHead !== null) {
       try {
-        Y.applyUpdate(this.doc, opening.merged, 'replay');
-        await replayUpdates(this.doc, opening.updates, 'replay');
-        readWorkView(this.doc);
+        await applyMergedState(this.doc, opening.merged, opening.updates);
         return opening;
       } catch {
         this.document.destroy();
