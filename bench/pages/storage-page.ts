@@ -3,8 +3,7 @@
 import { Y } from '../../web/testing/yjs';
 import { initializeWork, readWorkView } from '../../web/model';
 import { eraseWork, openJournal, seal, unseal, type ArchiveData } from '../../web/storage';
-import { replayUpdates, Writer } from '../../web/writer';
-import { applyMergedState } from '../../web/writer/merged-state';
+import { applyMergedState, replayUpdates, Writer } from '../../web/writer';
 import { whenSaved } from '../../web/writer/testing';
 
 const init = (doc: Y.Doc) => initializeWork(doc, 'Banc', 'Chapitre I', 'Première scène');
