@@ -68,3 +68,24 @@ test('a large save alone makes it due; a pending change or closing holds it back
   await vi.advanceTimersByTimeAsync(MERGE_QUIET_MS * 2);
   expect(writes).toHaveLength(1);
 });
+
+test('not written while changes from elsewhere wait for their missing parts', async () => {
+  const { journal, writes } = keptJournal();
+  const writer = await writerWith([['Chapitre', ['Scène']]], journal);
+  const remote = new Y.Doc();
+  Y.applyUpdate(remote, Y.encodeStateAsUpdate(writer.doc));
+  const text = readWorkView(remote).scenes[0].text;
+  const base = Y.encodeStateVector(remote);
+  text.insert(0, 'un ');
+  const middle = Y.encodeStateVector(remote);
+  text.insert(0, 'deux ');
+  // Only the later change arrives: it cannot be integrated yet.
+  Y.applyUpdate(writer.doc, Y.encodeStateAsUpdate(remote, middle), 'sync');
+  await writer.flush();
+  expect(await writer.keepMergedState()).toBe(false);
+  Y.applyUpdate(writer.doc, Y.encodeStateAsUpdate(remote, base), 'sync');
+  await writer.flush();
+  expect(await writer.keepMergedState()).toBe(true);
+  expect(writes).toHaveLength(1);
+  writer.close();
+});

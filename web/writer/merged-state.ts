@@ -95,6 +95,8 @@ export class MergedStateKeeper {
     if (this.running) return this.running.then(() => this.writeNow());
     const merged = this.journal.mergedState;
     if (!merged || this.head === null || !this.atRest()) return Promise.resolve(false);
+    // Changes still waiting for parts from another device: the state is not whole, so not kept.
+    if (this.writer.doc.store.pendingStructs !== null || this.writer.doc.store.pendingDs !== null) return Promise.resolve(false);
     const head = this.head;
     const covered = { records: this.records, bytes: this.bytes };
     const state = Y.encodeStateAsUpdate(this.writer.doc);
