@@ -171,17 +171,20 @@ function journalOn(database: IDBDatabase, key: CryptoKey): Journal {
       const [erased, stored, last] = await Promise.all([request(metadata.get('erased')), request(metadata.get(MERGED_STATE_KEY)), lastKey(tx)]);
       if (erased === true) throw new Error(StorageCode.workErased);
       const record = stored === undefined ? null : checkMergedRecord(stored);
+      // Its bytes are read and opened meanwhile (never awaited here, so the transaction is not held);
+      // the result counts only once the record is known to name an update of this journal.
+      const opened = record ? openMergedRecord(key, record) : null;
       const range = record ? IDBKeyRange.lowerBound(record.head, true) : undefined;
       const [atHead, rest] = await Promise.all([record ? request(updates.get(record.head)) : undefined, request(updates.getAll(range))]);
       const anchored = record !== null && anchorMatches(atHead, record.anchor);
       // Without a record of the stored shape, `rest` is every update.
-      return { found: stored !== undefined, shaped: record !== null, record: anchored ? record : null, rest, last };
+      return { found: stored !== undefined, shaped: record !== null, record: anchored ? record : null, opened: anchored ? opened : null, rest, last };
     });
     // A record that names no update here stands for nothing: every update is read below instead.
     const restUsable = read.record !== null || !read.shaped;
     const envelopes = restUsable ? read.rest.map((value) => checkEnvelopeVersion(value, 'Unsupported local journal version.')) : [];
     const [merged, rest] = await Promise.all([
-      read.record ? openMergedRecord(key, read.record) : Promise.resolve(null),
+      read.opened ?? Promise.resolve(null),
       mapBounded(envelopes, OPEN_WIDTH, (envelope) => unseal(key, JOURNAL_UPDATE_AAD, envelope)),
     ]);
     if (read.record && merged) return { merged, mergedHead: read.record.head, updates: rest, lastHead: read.last, setAside: false };

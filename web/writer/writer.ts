@@ -76,6 +76,9 @@ export class Writer {
   }
 
   private async start(initialize: Initialize): Promise<void> {
+    // The version list is read while the document is; it does not depend on it.
+    const listed = this.store.history?.list();
+    listed?.catch(noop);
     const opening = await this.readOpening();
     this.merges.opened(opening.lastHead, opening.updates);
     const empty = opening.lastHead === null && opening.updates.length === 0;
@@ -84,7 +87,7 @@ export class Writer {
     if (empty) await initialize(this.doc);
     await this.flush();
     if (this.state !== 'saved') throw this.error;
-    await this.history.load();
+    await this.history.load(listed);
     // A long replay is not worth repeating next time.
     this.merges.afterSave();
   }
