@@ -31,7 +31,7 @@ const full = fullReadSamples(doc, RUNS);
 line('full read (every scene)', median(full));
 
 console.log(`structure operations, ${OP_RUNS} each, beside the full read above:`);
-for (const { name, samples, extra } of structureOperations(doc)) {
+for (const { name, samples, meanMs, extra } of structureOperations(doc)) {
   reportGoal({
     goal: `structure operation ${name}`,
     where: 'Node',
@@ -40,5 +40,5 @@ for (const { name, samples, extra } of structureOperations(doc)) {
     peerName: 'one full read of the work view',
     limit: { at_most: OP_GOAL_MS },
   });
-  if (extra) console.log(`  (${extra})`);
+  console.log(`  mean ${meanMs.toFixed(2)} ms over ${samples.length} runs${extra ? `; ${extra}` : ''}`);
 }

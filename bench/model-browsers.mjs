@@ -21,7 +21,7 @@ async function measure(call, where) {
       `built in ${work.buildMs.toFixed(0)} ms; the page's clock steps by ${work.clockMs.toFixed(3)} ms`,
   );
   const full = figure(await call('fullRead'));
-  for (const { name, samples, extra } of await call('operations')) {
+  for (const { name, samples, meanMs, extra } of await call('operations')) {
     reportGoal({
       goal: `structure operation ${name}`,
       where,
@@ -30,7 +30,7 @@ async function measure(call, where) {
       peerName: 'one full read of the work view',
       limit: { at_most: GOAL_MS },
     });
-    if (extra) console.log(`  (${extra})`);
+    console.log(`  mean ${meanMs.toFixed(2)} ms over ${samples.length} runs${extra ? `; ${extra}` : ''}`);
   }
   await call('drop');
 }

@@ -32,6 +32,8 @@ export const OP_GOAL_MS = 5;
 export interface OpSamples {
   readonly name: string;
   readonly samples: number[];
+  /** The mean over the runs, from one clock reading around them all: finer than a sample where the clock steps by a millisecond. */
+  readonly meanMs: number;
   readonly extra?: string;
 }
 
@@ -90,7 +92,11 @@ export function fullReadSamples(doc: Y.Doc, runs: number): number[] {
 /** Times each structure operation `runs` times, in this order, on the work as the previous runs left it. */
 export function structureOperations(doc: Y.Doc, runs = OP_RUNS): OpSamples[] {
   const out: OpSamples[] = [];
-  const op = (name: string, fn: (i: number) => void, extra?: string) => out.push({ name, samples: sample(runs, fn), extra });
+  const op = (name: string, fn: (i: number) => void, extra?: string) => {
+    const start = performance.now();
+    const samples = sample(runs, fn);
+    out.push({ name, samples, meanMs: (performance.now() - start) / runs, extra });
+  };
   // The first read after building is the full one every later read patches.
   const view = readWorkView(doc);
   const target = view.chapters[Math.floor(view.chapters.length / 2)];

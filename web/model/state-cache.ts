@@ -187,7 +187,7 @@ function patchScenes(cache: Cache, prev: WorkState, before: WorkPart, part: Work
     if (record.id !== viewsByIndex[i].id) return null;
     records.set(i, record);
   }
-  const retitled = partChanged ? retitledChapters(prev, before as WorkPart, part) : EMPTY;
+  const retitled = partChanged ? retitledChapters(prev, before, part) : EMPTY;
   if (retitled === null || retitled.size > 0) {
     for (let i = 0; i < viewsByIndex.length; i++) {
       const view = viewsByIndex[i];
