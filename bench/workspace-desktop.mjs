@@ -6,7 +6,7 @@ import { spawn } from 'node:child_process';
 import { TEST_BINARY as BUILT, sleep, startDesktop, startSession as startWith, until } from '../tests/e2e/lib/desktop.mjs';
 import { reportGoal } from './lib/goals.mjs';
 import { ms as millis, percentile as pct } from './lib/stats.mjs';
-import { FILL_SCENE, TYPING_PROBE as typingProbe } from './lib/typing-probe.mjs';
+import { BARE_PROBE, FILL_SCENE, TYPING_PROBE as typingProbe } from './lib/typing-probe.mjs';
 
 const RUNS = Number(process.env.MIRL_BENCH_RUNS ?? 5);
 const TEST_BINARY = process.env.MIRL_BENCH_BINARY || BUILT;
@@ -56,10 +56,11 @@ try {
   await until(() => session.execute(`return ${ready}`), 20000, 'editor');
   const filled = await session.run(FILL_SCENE);
   const long = await session.run(typingProbe, [Math.round((KEYS * 2) / 3), 80, WARMUP]);
+  const bare = await session.run(BARE_PROBE, [Math.round(KEYS / 2), 60, WARMUP]);
   await session.stop();
 
   const ms = (x) => millis(x, 1);
-  for (const r of [prose, long]) if (!r.ok) throw new Error(`typing probe: ${r.value}`);
+  for (const r of [prose, long, bare]) if (!r.ok) throw new Error(`typing probe: ${r.value}`);
   console.log(`desktop webview (WebKitGTK), median of ${RUNS} starts; typing: ${WARMUP} warm-up keys left out of each scene`);
   console.log(`| measure | p50 | p95 |`);
   console.log(`|---|---|---|`);
@@ -69,10 +70,11 @@ try {
   console.log(`| keystroke → next frame, prose example scene (${prose.value.frames.length} keys) | ${ms(pct(prose.value.frames, 50))} | ${ms(pct(prose.value.frames, 95))} |`);
   console.log(`| keystroke → next frame, 200,000-character scene (${long.value.frames.length} keys, ${filled.value}) | ${ms(pct(long.value.frames, 50))} | ${ms(pct(long.value.frames, 95))} |`);
   console.log(`| keystroke → "Enregistré", 200,000-character scene | ${ms(pct(long.value.saved, 50))} | ${ms(pct(long.value.saved, 95))} |`);
+  console.log(`| keystroke → next frame, a bare editable element in the same page | ${ms(pct(bare.value, 50))} | ${ms(pct(bare.value, 95))} |`);
   const fig = (xs) => ({ p50: pct(xs, 50), p95: pct(xs, 95) });
   const where = 'desktop webview';
-  reportGoal({ goal: 'keystroke → next frame, prose example open', where, measured: fig(prose.value.frames), peerName: 'a 60 Hz frame', peer: 16.7, limit: { at_most: 16.7 } });
-  reportGoal({ goal: 'keystroke → next frame, 200,000-character scene', where, measured: fig(long.value.frames), peerName: 'a 60 Hz frame', peer: 16.7, limit: { at_most: 16.7 } });
+  reportGoal({ goal: 'keystroke → next frame, prose example open', where, measured: fig(prose.value.frames), peerName: 'a bare editable element', peer: fig(bare.value), limit: { at_most: 16.7 } });
+  reportGoal({ goal: 'keystroke → next frame, 200,000-character scene', where, measured: fig(long.value.frames), peerName: 'a bare editable element', peer: fig(bare.value), limit: { at_most: 16.7 } });
   reportGoal({ goal: 'keystroke → "Enregistré", prose example open', where, measured: fig(prose.value.saved), peerName: 'the 120 ms save delay', peer: 120, limit: { at_most: 130 } });
   reportGoal({ goal: 'keystroke → "Enregistré", 200,000-character scene', where, measured: fig(long.value.saved), peerName: 'the 120 ms save delay', peer: 120, limit: { at_most: 130 } });
 } finally {

@@ -38,3 +38,27 @@ export const FILL_SCENE = `
   document.execCommand('insertText', false, text.slice(0, 200000));
   await new Promise((r) => setTimeout(r, 2000));
   return document.querySelector('.save-state').className;`;
+
+/**
+ * The peer of the frame figure: the same keys at the same pace into a bare editable element
+ * added to the same page (no editor, no document, no save), timed to the frame that shows each.
+ * The body of an async page function of `args = [count, every, warmup]`; answers the frames in ms.
+ */
+export const BARE_PROBE = `
+  const [count, every, warmup] = args;
+  const bare = document.createElement('div');
+  bare.contentEditable = 'true';
+  bare.style.cssText = 'position:fixed;left:40%;top:40%;width:30%;min-height:3em;background:#fff;color:#000;z-index:99';
+  document.body.append(bare);
+  bare.focus();
+  const frames = [];
+  for (let i = 0; i < warmup + count; i++) {
+    const drawn = new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    const t = performance.now();
+    document.execCommand('insertText', false, i % 7 === 6 ? ' ' : 'e');
+    await drawn;
+    if (i >= warmup) frames.push(performance.now() - t);
+    await new Promise((r) => setTimeout(r, Math.max(0, every - (performance.now() - t))));
+  }
+  bare.remove();
+  return frames;`;
