@@ -1,7 +1,8 @@
 // Desktop webview figures: process start → workspace drawn with the prose
 // example open; keystroke → "Enregistré" while typing continuously; input
-// latency in a 200,000-character scene. MIRL_BENCH_BINARY runs another test
-// build (to compare two builds in alternating runs).
+// latency in a 200,000-character scene, beside the same keys typed into a bare
+// editable element of the same page. MIRL_BENCH_BINARY runs another test build
+// (to compare two builds in alternating runs), MIRL_BENCH_KEYS sets the keys.
 import { spawn } from 'node:child_process';
 import { TEST_BINARY as BUILT, sleep, startDesktop, startSession as startWith, until } from '../tests/e2e/lib/desktop.mjs';
 import { reportGoal } from './lib/goals.mjs';
