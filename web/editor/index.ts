@@ -33,6 +33,7 @@ export {
   elapsedMinutes,
   formatSigned,
   isValidGoal,
+  numberFormat,
   workWordCount,
   type LiveCount,
   type SessionState,

@@ -1,5 +1,5 @@
 /** The session counter at the bottom right, with its details box. */
-import { counterText, elapsedMinutes, formatSigned, isValidGoal } from './session';
+import { counterText, elapsedMinutes, formatSigned, isValidGoal, numberFormat } from './session';
 import { editorTexts } from './texts';
 import { countForm, type Language } from '../base';
 import { useMinuteClock, type SessionControl } from './use-session';
@@ -20,7 +20,7 @@ export function SessionCounter(props: SessionViewProps) {
   const t = editorTexts[language];
   const now = useMinuteClock();
   const delta = words - session.baseline;
-  const number = new Intl.NumberFormat(language);
+  const number = numberFormat(language);
   const goal = session.goal !== '' && isValidGoal(session.goal) ? number.format(Number(session.goal)) : t.noGoal;
   return (
     <div class="session-counter" data-covers-writing="bottom">

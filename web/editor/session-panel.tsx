@@ -1,5 +1,5 @@
 /** The content of the `session` panel: this session, the work, and the counter switch. */
-import { elapsedMinutes, formatSigned, isValidGoal } from './session';
+import { elapsedMinutes, formatSigned, isValidGoal, numberFormat } from './session';
 import type { SessionViewProps } from './session-counter';
 import { editorTexts } from './texts';
 import { useMinuteClock } from './use-session';
@@ -12,7 +12,7 @@ export function SessionPanel(props: SessionViewProps & { scenes: number }) {
   const { session, words, language } = props;
   const t = editorTexts[language];
   const now = useMinuteClock();
-  const number = new Intl.NumberFormat(language);
+  const number = numberFormat(language);
   const valid = isValidGoal(session.goal);
   return (
     <div class="session-panel">

@@ -24,14 +24,23 @@ export function isValidGoal(goal: string): boolean {
   return value >= 1 && value <= MAX_GOAL;
 }
 
+const formats = new Map<Language, Intl.NumberFormat>();
+
+/** The number format of a language, made once: counters redraw as the author types. */
+export function numberFormat(language: Language): Intl.NumberFormat {
+  let format = formats.get(language);
+  if (!format) formats.set(language, (format = new Intl.NumberFormat(language)));
+  return format;
+}
+
 /** A number formatted for the language, with a plus sign when positive. */
 export function formatSigned(value: number, language: Language): string {
-  return (value > 0 ? '+' : '') + new Intl.NumberFormat(language).format(value);
+  return (value > 0 ? '+' : '') + numberFormat(language).format(value);
 }
 
 /** The counter button's text: the signed delta, the goal when there is a valid one, then "mots"/"words". */
 export function counterText(delta: number, goal: string, language: Language): string {
-  const number = new Intl.NumberFormat(language);
+  const number = numberFormat(language);
   const valid = goal !== '' && isValidGoal(goal);
   const target = valid ? ` / ${number.format(Number(goal))}` : '';
   // The noun agrees with the number it follows: the goal when there is one.

@@ -1,10 +1,24 @@
 /** The save state of the open work, with a way out when saving fails. */
-import { useState } from 'preact/hooks';
-import type { Writer } from '../writer';
+import { useEffect, useState } from 'preact/hooks';
+import type { SaveState, Writer } from '../writer';
 import { exportFileName } from '../export';
 import { saveFile } from '../files';
 import type { Language, LocalText } from '../base';
 import { shellTexts } from './texts';
+
+/**
+ * The save state of `writer`, redrawing the caller as soon as it changes: the workspace around the
+ * indicator redraws only after the next frame, and "saved" is shown the moment it is true.
+ */
+function useSaveState(writer: Writer): SaveState {
+  // Set to the same state, nothing redraws.
+  const [, setState] = useState(writer.state);
+  useEffect(() => {
+    setState(writer.state);
+    return writer.subscribe(() => setState(writer.state));
+  }, [writer]);
+  return writer.state;
+}
 
 /** Shows "Enregistré", "Enregistrement…" or the failure with Retry and a Markdown rescue copy. */
 export function SaveIndicator(props: {
@@ -17,7 +31,7 @@ export function SaveIndicator(props: {
   const { writer, language } = props;
   const t = shellTexts(language);
   const [exporting, setExporting] = useState(false);
-  const state = writer.state;
+  const state = useSaveState(writer);
   const text = t.saveStates[state];
 
   const rescue = async () => {

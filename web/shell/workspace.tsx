@@ -2,8 +2,8 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { EditorView } from '@codemirror/view';
 import type { ConnectionController } from '../assistance';
-import { liveCount, sceneNeighbours, scenesInOrder, useSession, workWordCount } from '../editor';
-import { countForm, useChanges } from '../base';
+import { liveCount, numberFormat, sceneNeighbours, scenesInOrder, useSession, workWordCount } from '../editor';
+import { countForm } from '../base';
 import { renameWork } from '../model';
 import { readableWork, type Writer } from '../writer';
 import type { CopiesManager } from '../copies';
@@ -19,6 +19,7 @@ import { Rail } from './rail';
 import { SaveIndicator } from './save-indicator';
 import { shellTexts } from './texts';
 import { readPosition } from './positions';
+import { useWriterRenders } from './use-writer-renders';
 import { rememberPosition, useClickOutside, useLeaveGuard, usePanelFields, useRememberedPosition, useWorkspaceKeys, type LiveScene } from './workspace-hooks';
 
 /** Props of {@link Workspace}. */
@@ -41,7 +42,7 @@ export function Workspace(props: WorkspaceProps) {
   const { library, writer, prefs, slots } = props;
   const language = prefs.language;
   const t = shellTexts(language);
-  useChanges(writer);
+  useWriterRenders(writer);
   const work = readableWork(writer);
   const scenes = useMemo(() => (work ? scenesInOrder(work) : []), [work]);
   const [panel, setPanel] = useState<PanelId | null>(props.initialPanel ?? null);
@@ -196,7 +197,7 @@ export function Workspace(props: WorkspaceProps) {
         t={t}
         workTitle={work.title}
         panel={panel}
-        words={`${new Intl.NumberFormat(language).format(wordCount)} ${countForm(language, wordCount, t.words)}`}
+        words={`${numberFormat(language).format(wordCount)} ${countForm(language, wordCount, t.words)}`}
         start={slots.railStart?.(writingCtx)}
         togglePanel={togglePanel}
       />
