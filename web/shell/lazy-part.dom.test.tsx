@@ -60,6 +60,8 @@ describe('a part loaded on first use', () => {
     draw(part, 'en');
     loads[0]!.reject(new Error('chunk unavailable'));
     await settle();
+    // Still shown once the wait would have been named.
+    act(() => void vi.advanceTimersByTime(LOADING_NOTICE_DELAY_MS));
     expect(host.querySelector('[role="alert"] p')?.textContent).toBe('The operation did not succeed. Try again.');
     const retry = host.querySelector<HTMLButtonElement>('.part-failed button')!;
     expect(retry.textContent).toBe('Retry');

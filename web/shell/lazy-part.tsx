@@ -58,7 +58,8 @@ export function PartLoader<M>(props: PartLoaderProps<M>) {
     if (part.loaded) return;
     let live = true;
     setState('pending');
-    const slow = setTimeout(() => live && setState('slow'), LOADING_NOTICE_DELAY_MS);
+    // Only a wait still going on is named: a quick failure stays shown.
+    const slow = setTimeout(() => live && setState((now) => (now === 'pending' ? 'slow' : now)), LOADING_NOTICE_DELAY_MS);
     part.load().then(
       (module) => live && loaded(() => module),
       () => live && setState('failed'),
