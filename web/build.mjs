@@ -179,18 +179,20 @@ const entryFile = (meta, entry) =>
 const mainFile = entryFile(main.metafile, 'shell/main.ts');
 // The first script's own imports, named in the page so that they load beside it instead of once
 // it has been read.
-const firstImports = (() => {
+const closureOf = (entry) => {
   const outputs = main.metafile.outputs;
-  const start = Object.keys(outputs).find((p) => outputs[p].entryPoint === 'shell/main.ts');
+  const start = Object.keys(outputs).find((p) => outputs[p].entryPoint === entry);
   const seen = new Set([start]);
   for (const queue = [start]; queue.length; ) {
     for (const { path, kind } of outputs[queue.shift()].imports) {
       if (kind === 'import-statement' && !seen.has(path)) seen.add(path) && queue.push(path);
     }
   }
-  seen.delete(start);
-  return [...seen].map(lower).sort();
-})();
+  return [...seen].map(lower);
+};
+// Only the first script's: preloading the Library or the workspace as well delays the first
+// script and draws the workspace no sooner.
+const firstImports = closureOf('shell/main.ts').filter((f) => f !== mainFile).sort();
 const styleFile = readdirSync(out).find((f) => f.startsWith('chunk-styles-') && f.endsWith('.css'));
 
 // Fonts, icons and the manifest.

@@ -5,7 +5,7 @@ import type { LibraryLike, WorkspaceSlots } from './contract';
 import { CloseHooks } from './closing';
 import { ShellCode } from './errors';
 import { FailureScreen, type StartupChoice } from './failure-screen';
-import { lazyPart, PartLoader } from './lazy-part';
+import { lazyPart, PartLoader, type LazyPart } from './lazy-part';
 import type { ShellRuntime } from './offline/runtime';
 import { takeWritingLock } from './lock';
 import type { PanelId } from './panels';
@@ -32,8 +32,8 @@ export interface WorkspaceCode {
 export interface ShellOptions {
   root: HTMLElement;
   access: LibraryAccess;
-  /** The workspace's code, still loading: it loads while the lock is taken and the library opens. */
-  workspace: Promise<WorkspaceCode>;
+  /** The workspace's code, loading while the lock is taken and the library opens. */
+  workspace: LazyPart<WorkspaceCode>;
   /** The page's offline shell, created with the page. */
   runtime: ShellRuntime;
 }
@@ -60,7 +60,7 @@ export async function bootWorkspace(options: ShellOptions, bookId?: string): Pro
     });
     const opened = library;
     const closing = new CloseHooks();
-    const { Root, WORKSPACE_SLOTS: slots } = await options.workspace;
+    const { Root, WORKSPACE_SLOTS: slots } = await options.workspace.load();
     if (isPackaged()) {
       // A failed close leaves the window open: nothing is lost, the author can try again. A copy
       // being written is cancelled and waited for, so that no half-written file stays behind.

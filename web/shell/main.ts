@@ -2,20 +2,20 @@
 import { installFullscreenKeys } from '../editor/fullscreen';
 import { startShell } from './boot';
 import { isPackaged } from '../host';
+import { lazyPart } from './lazy-part';
 import { ShellRuntime } from './offline/runtime';
 
 // Start-up figures read by diagnostics and benchmarks.
 performance.mark('mirl:module');
 
-// What the workspace draws (the editor, every panel) is most of the page's code: it loads
-// while the writing lock is taken and the library opens, not before the page's first script.
-const workspace = import('./workspace-code');
-// A failure to load is the boot's to report, when it awaits the parts.
-workspace.catch(() => undefined);
-// So is the Library, with the storage and the model under it: the first script draws the opening
-// screen and takes the writing lock while they load.
-const library = import('../library').then((m) => m.Library);
-library.catch(() => undefined);
+// What the workspace draws (the editor, every panel) is most of the page's code, and the Library
+// brings the storage and the model: both load while the first script draws the opening screen and
+// takes the writing lock. A load that failed is tried again when the failure screen opens a work;
+// until then the failure is the boot's to report.
+const workspace = lazyPart(() => import('./workspace-code'));
+const library = lazyPart(() => import('../library').then((m) => m.Library));
+workspace.load().catch(() => undefined);
+library.load().catch(() => undefined);
 
 const root = document.getElementById('app');
 // The fullscreen keys work from the first screen on, inside the desktop host.
@@ -24,8 +24,8 @@ if (root) {
   startShell({
     root,
     access: {
-      open: async (options) => (await library).open(options),
-      startupChoices: async () => (await library).startupChoices(),
+      open: async (options) => (await library.load()).open(options),
+      startupChoices: async () => (await library.load()).startupChoices(),
     },
     workspace,
     runtime: new ShellRuntime(),
