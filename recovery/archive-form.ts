@@ -1,7 +1,7 @@
 /** The archive form: opening a work or library copy with its code, and rebuilding any of its versions. */
 import { copyFileKind, readArchive, readWorkshop, type ReadArchive, type ReadWorkshop } from '../web/archive';
 import type { VersionRecord } from '../web/storage';
-import { byId, chosenFile, currentLanguage, fileBytes, Generation, offerFile, onLanguage, showLines, texts } from './page';
+import { byId, chosenFile, clearFile, currentLanguage, fileBytes, Generation, offerFile, onLanguage, showLines, texts } from './page';
 import { reconstruct, recordCaches, type Reconstruction, type RecordCaches } from './reconstruct';
 import { drawContributions, drawPublication } from './records-view';
 
@@ -138,7 +138,7 @@ export class ArchiveForm {
     this.opened = null;
     this.resetOutput();
     this.setWorking(false);
-    this.file.value = '';
+    clearFile(this.file);
     this.code.value = '';
     this.setStatus({ kind: 'text', key: 'unopened' });
   }
@@ -187,7 +187,7 @@ export class ArchiveForm {
       this.opened = null;
       this.resetOutput();
       this.setWorking(false);
-      this.file.value = '';
+      clearFile(this.file);
       this.code.value = '';
       this.setStatus({ kind: 'text', key: 'rejectedArchive' });
     }

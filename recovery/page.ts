@@ -33,6 +33,7 @@ export function setLanguage(next: ReaderLanguage): void {
   document.documentElement.lang = next;
   document.title = t.title;
   for (const element of document.querySelectorAll<HTMLElement>('[data-t]')) element.textContent = t[element.dataset.t as TextKey];
+  drawFileChoices();
   for (const render of renderers) render();
 }
 
@@ -72,6 +73,23 @@ export function offerFile(text: string, name: string, type: string): void {
 /** The chosen file of a file input, or null. */
 export function chosenFile(input: HTMLInputElement): File | null {
   return input.files && input.files.length > 0 ? input.files[0] : null;
+}
+
+// The browser's own file button speaks the browser's language, not the
+// page's: each file input is drawn through its label, with the chosen name.
+/** Shows beside each file input the chosen file's name, or that none is chosen, in the page's language. */
+export function drawFileChoices(): void {
+  const none = texts().noFileChosen;
+  for (const input of document.querySelectorAll<HTMLInputElement>('.file-choice input[type=file]')) {
+    const name = input.parentElement?.querySelector('.file-name');
+    if (name) name.textContent = chosenFile(input)?.name ?? none;
+  }
+}
+
+/** Empties a file input and what is shown of it (setting its value fires no change event). */
+export function clearFile(input: HTMLInputElement): void {
+  input.value = '';
+  drawFileChoices();
 }
 
 /** The bytes of a file. */

@@ -1,6 +1,6 @@
 /** The standalone recovery reader: one page, offline, that reads archives and checks signed records. */
 import { ArchiveForm } from './archive-form';
-import { byId, setLanguage } from './page';
+import { byId, drawFileChoices, setLanguage } from './page';
 import { ReceiptForm } from './receipt-form';
 import { SealForm } from './seal-form';
 import type { ReaderLanguage } from './texts';
@@ -19,6 +19,10 @@ receipt = new ReceiptForm(() => {
 language.value = 'fr';
 language.addEventListener('change', () => setLanguage(language.value === 'en' ? 'en' : ('fr' as ReaderLanguage)));
 setLanguage('fr');
+// A chosen file's name is shown beside its input (the label draws the input).
+document.addEventListener('change', (event) => {
+  if (event.target instanceof HTMLInputElement && event.target.type === 'file') drawFileChoices();
+});
 
 // Nothing outlives the page: hiding it clears every file, code and result.
 addEventListener('pagehide', () => {

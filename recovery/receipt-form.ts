@@ -9,7 +9,7 @@ import {
   verifyReceiptOffline,
   type ReceiptVerification,
 } from '../web/records';
-import { byId, chosenFile, el, fileBytes, Generation, onLanguage, showLines, texts } from './page';
+import { byId, chosenFile, clearFile, el, fileBytes, Generation, onLanguage, showLines, texts } from './page';
 
 /** The failures of the receipt inputs themselves. */
 export const RecoveryCode = {
@@ -72,9 +72,9 @@ export class ReceiptForm {
   /** Clears every input and the result. */
   clear(): void {
     this.resetResult();
-    this.receipt.value = '';
-    this.archive.value = '';
-    this.seal.value = '';
+    clearFile(this.receipt);
+    clearFile(this.archive);
+    clearFile(this.seal);
   }
 
   private async verify(): Promise<void> {

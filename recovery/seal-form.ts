@@ -1,7 +1,7 @@
 /** The seal form: a genesis record checked offline against an exact manuscript and the open archive's journal. */
 import { GENESIS_FILE_MAX_BYTES, GENESIS_MAX_BYTES, verifyGenesis, type GenesisVerification } from '../web/records';
 import type { ArchiveForm } from './archive-form';
-import { byId, chosenFile, fileBytes, Generation, onLanguage, showLines, texts } from './page';
+import { byId, chosenFile, clearFile, fileBytes, Generation, onLanguage, showLines, texts } from './page';
 
 const FINGERPRINT = /^[0-9a-f]{64}$/;
 
@@ -65,8 +65,8 @@ export class SealForm {
   /** Clears every input and the result. */
   clear(): void {
     this.resetResult();
-    this.seal.value = '';
-    this.manuscript.value = '';
+    clearFile(this.seal);
+    clearFile(this.manuscript);
     this.key.value = '';
     this.journal.checked = false;
   }

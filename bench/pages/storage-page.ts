@@ -2,8 +2,8 @@
 // answers raw samples; the Node side summarises them.
 import { Y } from '../../web/testing/yjs';
 import { initializeWork, readWorkView } from '../../web/model';
-import { openJournal, type ArchiveData } from '../../web/storage';
-import { replayUpdates, Writer } from '../../web/writer';
+import { eraseWork, openJournal, seal, unseal, type ArchiveData } from '../../web/storage';
+import { applyMergedState, replayUpdates, Writer } from '../../web/writer';
 import { whenSaved } from '../../web/writer/testing';
 
 const init = (doc: Y.Doc) => initializeWork(doc, 'Banc', 'Chapitre I', 'Première scène');
@@ -60,9 +60,8 @@ async function saveLatency(): Promise<{ updateSize: number; timed: number[]; flu
   return { updateSize, timed, flushed, bare };
 }
 
-/** Opening a journal of 20,000 records (~8 M characters) beside applying the merged state at once. */
-async function largeJournal() {
-  // Build the journal as typing would: the initial content, then ~400 characters per record.
+/** The largest work as typing writes it: the initial content, then ~400 characters per record, 20,000 records. */
+function largeWork(): { source: Y.Doc; data: ArchiveData; characters: number; bytes: number } {
   const source = new Y.Doc();
   const updates: Uint8Array[] = [];
   source.on('update', (u: Uint8Array) => updates.push(u));
@@ -71,9 +70,13 @@ async function largeJournal() {
   const words = 'matin brume quai lanterne silence pas voix porte rue fenêtre '.repeat(7).slice(0, 400);
   while (updates.length < 20_000) scene.insert(scene.length, words);
   const journalUpdates = updates.map((bytes, i) => ({ head: i + 1, bytes }));
-  const data: ArchiveData = { updates: journalUpdates, versions: [] };
-  const characters = scene.length;
-  const bytes = journalUpdates.reduce((s, u) => s + u.bytes.length, 0);
+  return { source, data: { updates: journalUpdates, versions: [] }, characters: scene.length, bytes: journalUpdates.reduce((s, u) => s + u.bytes.length, 0) };
+}
+
+/** Opening a journal of 20,000 records (~8 M characters) beside applying the merged state at once. */
+async function largeJournal() {
+  const { source, data, characters, bytes } = largeWork();
+  const journalUpdates = data.updates;
 
   const id = crypto.randomUUID();
   const journal = await openJournal(id);
@@ -135,4 +138,93 @@ async function largeJournal() {
   };
 }
 
-(globalThis as { storageBench?: unknown }).storageBench = { saveLatency, largeJournal };
+const openWriter = (id: string) =>
+  openJournal(id).then((journal) =>
+    Writer.open(journal, () => {
+      throw new Error('unexpected empty journal');
+    }),
+  );
+
+/** One opening to an editable scene: Writer.open, then the scene's text as the editor takes it. */
+async function timedOpen(id: string, characters: number): Promise<number> {
+  const t0 = performance.now();
+  const writer = await openWriter(id);
+  const length = readWorkView(writer.doc).scenes[0].text.length;
+  const ms = timeOf(t0);
+  writer.close();
+  if (length !== characters) throw new Error(`opened ${length} of ${characters} characters`);
+  return ms;
+}
+
+/**
+ * Opening the largest work with and without its kept merged state, beside the floor measured in
+ * the same page: the platform's AES-GCM decryption of the merged state's bytes plus one
+ * `Y.applyUpdate` of them.
+ */
+async function openLargest(runs: number, plainRuns: number) {
+  const { data, characters } = largeWork();
+  const id = crypto.randomUUID();
+  const journal = await openJournal(id);
+  await journal.archive.restore(data, 'e'.repeat(64));
+  journal.close();
+  // The first opening makes the work's first version; later ones read it like any work's.
+  const first = await openWriter(id);
+  first.close();
+
+  const discard = async () => {
+    const j = await openJournal(id);
+    await j.mergedState.discard();
+    j.close();
+  };
+  const plain: number[] = [];
+  for (let i = 0; i < plainRuns; i++) {
+    await discard();
+    plain.push(await timedOpen(id, characters));
+  }
+  const keeper = await openWriter(id);
+  const merged = Y.encodeStateAsUpdate(keeper.doc);
+  let t0 = performance.now();
+  if (!(await keeper.keepMergedState())) throw new Error('the merged state was not written');
+  const keepMs = timeOf(t0);
+  keeper.close();
+  const withMerged: number[] = [];
+  for (let i = 0; i < runs; i++) withMerged.push(await timedOpen(id, characters));
+
+  // Where an opening from the merged state spends its time, step by step.
+  const steps = { database: [] as number[], read: [] as number[], apply: [] as number[] };
+  for (let i = 0; i < runs; i++) {
+    t0 = performance.now();
+    const j = await openJournal(id);
+    steps.database.push(timeOf(t0));
+    t0 = performance.now();
+    const opening = await j.opening();
+    steps.read.push(timeOf(t0));
+    const doc = new Y.Doc();
+    t0 = performance.now();
+    await applyMergedState(doc, opening.merged!, opening.updates);
+    steps.apply.push(timeOf(t0));
+    doc.destroy();
+    j.close();
+  }
+
+  const key = await crypto.subtle.generateKey({ name: 'AES-GCM', length: 256 }, false, ['encrypt', 'decrypt']);
+  const sealed = await seal(key, 'bench', merged);
+  const decrypt: number[] = [];
+  const apply: number[] = [];
+  const floor: number[] = [];
+  for (let i = 0; i < runs; i++) {
+    t0 = performance.now();
+    await unseal(key, 'bench', sealed);
+    decrypt.push(timeOf(t0));
+    const doc = new Y.Doc();
+    t0 = performance.now();
+    Y.applyUpdate(doc, merged);
+    apply.push(timeOf(t0));
+    doc.destroy();
+    floor.push(decrypt[i] + apply[i]);
+  }
+  await eraseWork(id);
+  return { records: data.updates.length, characters, mergedBytes: merged.length, keepMs, plain, withMerged, decrypt, apply, floor, steps };
+}
+
+(globalThis as { storageBench?: unknown }).storageBench = { saveLatency, largeJournal, openLargest };

@@ -14,7 +14,7 @@ const { chromium } = createRequire(join(WEB_SOURCES, 'package.json'))('playwrigh
 const ROUNDS = 3;
 
 // Chromium is started here rather than by playwright so that it can be killed outright.
-async function launch(profile) {
+async function launch(profile, ready = 'durability') {
   const args = [...chromiumArgs(), '--headless', `--user-data-dir=${profile}`, '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0', 'about:blank'];
   const child = spawn(chromiumPath(), args, { stdio: ['ignore', 'ignore', 'pipe'] });
   const exited = new Promise((resolve) => child.once('exit', () => resolve()));
@@ -33,7 +33,7 @@ async function launch(profile) {
       const context = browser.contexts()[0];
       const tab = context.pages()[0] ?? (await context.newPage());
       await tab.goto(origin);
-      await tab.waitForFunction(() => 'durability' in globalThis);
+      await tab.waitForFunction((name) => name in globalThis, ready);
       return tab;
     },
     async kill() {
@@ -79,4 +79,47 @@ test('text reported saved survives a killed browser', { timeout: 240_000 }, asyn
     await server.close();
     profile.remove();
   }
+});
+
+test('a kept merged state written when the browser is killed is valid or ignored, and nothing is lost', { timeout: 240_000 }, async () => {
+  const server = await servePage(await bundlePage(join(ROOT, 'tests', 'e2e', 'pages', 'merged-state-page.ts')));
+  const profile = tempFolder('merged-state');
+  const id = crypto.randomUUID();
+  const outcomes = [];
+  try {
+    for (let round = 0; round < ROUNDS; round++) {
+      const first = await launch(profile.path, 'mergedState');
+      let saved;
+      try {
+        const tab = await first.page(server.origin);
+        void tab.evaluate((workId) => globalThis.mergedState.start(workId), id).catch(() => undefined);
+        await tab.waitForFunction((k) => globalThis.mergedState.kept() > k, 1, { timeout: 60_000 });
+        // Somewhere in the middle of the next write, differently each round.
+        await tab.waitForTimeout(37 * (round + 1));
+        saved = await tab.evaluate(() => globalThis.mergedState.saved());
+      } finally {
+        await first.kill();
+      }
+      const again = await launch(profile.path, 'mergedState');
+      let found;
+      let opened;
+      try {
+        const tab = await again.page(server.origin);
+        found = await tab.evaluate((workId) => globalThis.mergedState.read(workId), id);
+        opened = await tab.evaluate((workId) => globalThis.mergedState.open(workId), id);
+      } finally {
+        await again.kill();
+      }
+      assert.ok(saved.length > 0, `round ${round + 1}: typing was saved`);
+      assert.ok(found.text.startsWith(saved), `round ${round + 1}: reported saved ${saved.length} characters, found ${found.text.length}`);
+      assert.notEqual(found.merged, 'differs', `round ${round + 1}: the kept merged state is the journal's`);
+      assert.equal(opened, found.text, `round ${round + 1}: the work opens as its journal reads`);
+      outcomes.push(found.merged);
+    }
+  } finally {
+    await server.close();
+    profile.remove();
+  }
+  // Ignored is acceptable; at least once a state written before the kill must have been usable.
+  assert.ok(outcomes.includes('valid'), `outcomes: ${outcomes.join(', ')}`);
 });

@@ -305,6 +305,10 @@ describe('the mirl-server package', () => {
     const set = new Set([...sample().matchAll(/^([a-z-]+) = /gm)].map((m) => m[1]));
     const commented = [...sample().matchAll(/^# ([a-z-]+) = (\S+)$/gm)].map((m) => [m[1], m[2]]);
     assert.ok(commented.length >= 10, 'the sample shows the optional settings');
+    // None of the server's settings is found only in --help.
+    const named = new Set([...set, ...commented.map(([name]) => name)]);
+    const settings = [...help.matchAll(/^  --([a-z-]+)/gm)].map((m) => m[1]).filter((name) => !['config', 'help', 'version'].includes(name));
+    assert.deepEqual(settings.filter((name) => !named.has(name)), [], 'settings the sample does not name');
     for (const [name, value] of commented) {
       const at = help.indexOf(`  --${name} `);
       assert.ok(at >= 0, `--${name} is a setting`);

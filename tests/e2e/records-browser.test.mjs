@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { screenshot, startEdition, WEB } from './lib/browser.mjs';
@@ -180,12 +180,18 @@ describe('authorship records in the browser edition', () => {
     const policy = await reader.locator('meta[http-equiv="Content-Security-Policy"]').getAttribute('content');
     assert.match(policy, /^default-src 'none'; script-src 'sha256-[A-Za-z0-9+/]{43}='; style-src 'sha256-[A-Za-z0-9+/]{43}='; connect-src 'none'; form-action 'none'; base-uri 'none'$/);
     assert.equal(await reader.locator('meta[name=referrer]').getAttribute('content'), 'no-referrer');
+    // Every file choice speaks the page's language, not the browser's, and names the chosen file.
+    const fileChoice = (id) => reader.locator(`#${id} ~ .file-name`);
+    assert.deepEqual(await reader.locator('.file-choice .file-button').allTextContents(), Array(6).fill('Choisir un fichier…'));
+    assert.deepEqual(await reader.locator('.file-choice .file-name').allTextContents(), Array(6).fill('Aucun fichier choisi'));
 
     // A wrong code is refused with the one text that tells nothing apart.
     await reader.locator('#archive-file').setInputFiles(saved.archive.path);
+    assert.equal(await fileChoice('archive-file').textContent(), basename(saved.archive.path));
     await reader.locator('#archive-code').fill('MIRLR1.' + 'A'.repeat(43));
     await reader.locator('#archive-open').click();
     await reader.locator('#status', { hasText: 'Ouverture refusée : vérifiez le fichier et le code' }).waitFor(WAIT);
+    assert.equal(await fileChoice('archive-file').textContent(), 'Aucun fichier choisi');
 
     const expected = await helper.archiveReading(saved.archive.bytes, saved.code);
     await reader.locator('#archive-file').setInputFiles(saved.archive.path);
@@ -271,6 +277,8 @@ describe('authorship records in the browser edition', () => {
     assert.equal(await reader.locator('#receipt-status p').first().textContent(), 'Valid transaction signatures');
     assert.match(await reader.locator('#contributions').textContent(), /^2 verified contributions · 0 unverifiable/);
     assert.equal(await reader.locator('#version-select option').first().textContent(), 'Archived state');
+    assert.equal(await reader.locator('#seal-file ~ .file-button').textContent(), 'Choose a file…');
+    assert.equal(await fileChoice('seal-file').textContent(), basename(saved.seal.path));
     saveScreenshot('reader-verified-en', await reader.screenshot({ fullPage: true }));
     await reader.emulateMedia({ colorScheme: 'dark' });
     saveScreenshot('reader-verified-en-dark', await reader.screenshot({ fullPage: true }));
@@ -282,6 +290,7 @@ describe('authorship records in the browser edition', () => {
     assert.equal(await reader.locator('#output').isHidden(), true);
     assert.equal(await reader.locator('#status').textContent(), 'No file opened');
     assert.equal(await reader.locator('#receipt-status').textContent(), 'No receipt verified');
+    assert.deepEqual(await Promise.all(['archive-file', 'receipt-file', 'receipt-seal'].map((id) => fileChoice(id).textContent())), Array(3).fill('No file chosen'));
 
     // No request ever left the page: only the file itself was loaded.
     assert.deepEqual(requests, [url]);

@@ -2,8 +2,10 @@ import * as Y from 'yjs';
 import { describe, expect, test } from 'vitest';
 import { newWork, rawWork, uuid } from './fixtures';
 import { SceneKey, WorkKey, workMap } from './layout';
+import { moveScene } from './moves';
 import { readWorkView } from './read';
-import { addScene, renameScene } from './structure';
+import { readWorkStateFully } from './read-steps';
+import { addScene, renameChapter, renameScene, setSceneTrashed } from './structure';
 
 // The kept state is compared with a full read at every step of the
 // randomized merges; these cases pin the moments a read can come at.
@@ -69,5 +71,29 @@ describe('reading a work kept in step with its document', () => {
     expect(view.scenes.map((s) => s.title)).toEqual([readWorkView(copy).scenes[0].title, 'Double']);
     expect(() => renameScene(doc, uuid(1), 'X')).not.toThrow();
     expect(readWorkView(doc).scenes[0].title).toBe('X');
+  });
+
+  // A few changed scenes are placed one by one in the sorted list, many by one
+  // sort: each way must give the order and titles of a full read.
+  test.each([
+    ['one scene moved to the front, the chapter renumbered', (doc: Y.Doc, ids: string[]) => moveScene(doc, ids[ids.length - 1], 'A', ids[0])],
+    ['one scene moved near the end', (doc: Y.Doc, ids: string[]) => moveScene(doc, ids[0], 'A', ids[ids.length - 1])],
+    ['a scene moved to another chapter', (doc: Y.Doc, ids: string[]) => moveScene(doc, ids[40], 'B', null)],
+    ['the chapter of every scene renamed', (doc: Y.Doc) => renameChapter(doc, 'A', 'Acte premier')],
+    ['scenes trashed and added in one go', (doc: Y.Doc, ids: string[]) => doc.transact(() => {
+      setSceneTrashed(doc, ids[3], true);
+      setSceneTrashed(doc, ids[90], true);
+    })],
+    ['a scene added after many', (doc: Y.Doc) => addScene(doc, 'B', 'Dernière')],
+  ])('%s reads as a full read does', (_, change) => {
+    const scenes = Array.from({ length: 100 }, (_, i) => ({ id: uuid(i + 1), chapter: 'A', title: `S${i}`, position: 1024 * i }));
+    const doc = rawWork(['A', 'B'], [...scenes, { id: uuid(500), chapter: 'B', position: 0 }]);
+    const ids = readWorkView(doc).scenes.filter((s) => s.chapter === 'A').map((s) => s.id);
+    change(doc, ids);
+    const shape = (v: ReturnType<typeof readWorkView>) => v.scenes.map((s) => [s.id, s.chapter, s.chapterTitle, s.position, s.trashed, s.title]);
+    expect(shape(readWorkView(doc))).toEqual(shape(readWorkStateFully(doc).view));
+    // And the next change patches the state the first one left.
+    moveScene(doc, ids[50], 'A', ids[10]);
+    expect(shape(readWorkView(doc))).toEqual(shape(readWorkStateFully(doc).view));
   });
 });

@@ -1,6 +1,7 @@
 import * as Y from 'yjs';
 import { fail } from './errors';
 import { referencesMap } from './layout';
+import { appendedEntries } from './list-appends';
 import {
   assembleView,
   bySceneOrder,
@@ -32,12 +33,16 @@ interface Cache {
   /** The scene maps of `scenes` in array order, and their views, for the state. */
   maps: Y.Map<unknown>[];
   viewsByIndex: SceneView[];
+  /** The index of each map of `maps`. */
+  indexes: Map<Y.Map<unknown>, number>;
   /** Each scene map's fields, as long as the map has not changed since they were read. */
   records: WeakMap<Y.Map<unknown>, SceneRecord>;
   /** What changed since `state` was made. */
   full: boolean;
   cards: boolean;
   sceneList: boolean;
+  /** With `sceneList`: the entries appended to `scenes`, when nothing else changed in it; else null. */
+  appended: unknown[] | null;
   dirty: Set<Y.Map<unknown>>;
 }
 
@@ -47,6 +52,7 @@ function clearChanges(cache: Cache): void {
   cache.full = false;
   cache.cards = false;
   cache.sceneList = false;
+  cache.appended = null;
   cache.dirty = new Set();
 }
 
@@ -58,11 +64,18 @@ function noteTransaction(doc: Y.Doc, cache: Cache, tr: Y.Transaction): void {
     if (type instanceof Y.Text) continue;
     if (type instanceof Y.Map) cache.records.delete(type);
     const parent = type._item?.parent;
-    if (sceneArray !== undefined && type === sceneArray) cache.sceneList = true;
+    if (sceneArray !== undefined && type === sceneArray) noteSceneList(cache, tr, sceneArray);
     else if (sceneArray !== undefined && type instanceof Y.Map && parent === sceneArray) cache.dirty.add(type);
     else if (type === cards || parent === cards) cache.cards = true;
     else cache.full = true;
   }
+}
+
+function noteSceneList(cache: Cache, tr: Y.Transaction, sceneArray: Y.Array<unknown>): void {
+  const known = !cache.sceneList || cache.appended !== null;
+  const more = known ? appendedEntries(tr, sceneArray) : null;
+  cache.appended = more === null ? null : cache.sceneList ? [...(cache.appended as unknown[]), ...more] : more;
+  cache.sceneList = true;
 }
 
 function cacheOf(doc: Y.Doc): Cache {
@@ -73,10 +86,12 @@ function cacheOf(doc: Y.Doc): Cache {
     part: null,
     maps: [],
     viewsByIndex: [],
+    indexes: new Map(),
     records: new WeakMap(),
     full: true,
     cards: true,
     sceneList: true,
+    appended: null,
     dirty: new Set(),
   };
   // Before observers run, so that an observer reading the work sees the change.
@@ -90,6 +105,7 @@ function forget(cache: Cache): void {
   cache.part = null;
   cache.maps = [];
   cache.viewsByIndex = [];
+  cache.indexes = new Map();
   cache.records = new WeakMap();
   cache.full = true;
 }
@@ -100,6 +116,7 @@ function walkScenes(cache: Cache, part: WorkPart): SceneRead {
   const sceneChapters = new Map<string, number>();
   const maps: Y.Map<unknown>[] = [];
   const viewsByIndex: SceneView[] = [];
+  const indexes = new Map<Y.Map<unknown>, number>();
   let sceneIdsUnique = true;
   const items = part.sceneArray.toArray();
   for (let i = 0; i < items.length; i++) {
@@ -112,6 +129,7 @@ function walkScenes(cache: Cache, part: WorkPart): SceneRead {
     }
     const map = record.map as Y.Map<unknown>;
     const view = sceneViewOf(record, i, part);
+    indexes.set(map, maps.length);
     maps.push(map);
     viewsByIndex.push(view);
     sceneChapters.set(record.chapter, (sceneChapters.get(record.chapter) ?? 0) + 1);
@@ -119,7 +137,7 @@ function walkScenes(cache: Cache, part: WorkPart): SceneRead {
     else scenes.set(record.id, { view, map });
   }
   const sorted = [...viewsByIndex].sort(bySceneOrder);
-  return { scenes, sceneChapters, sceneIdsUnique, maps, viewsByIndex, sorted };
+  return { scenes, sceneChapters, sceneIdsUnique, maps, viewsByIndex, indexes, sorted };
 }
 
 interface SceneRead {
@@ -128,6 +146,8 @@ interface SceneRead {
   sceneIdsUnique: boolean;
   maps: Y.Map<unknown>[];
   viewsByIndex: SceneView[];
+  /** The index of each map of `maps`. */
+  indexes: Map<Y.Map<unknown>, number>;
   sorted: SceneView[];
 }
 
@@ -144,24 +164,21 @@ function countChapter(counts: Map<string, number>, chapter: string, step: number
  * read gives (entries removed or reordered, repeated or changed ids, an
  * unreadable new scene).
  */
-function patchScenes(cache: Cache, prev: WorkState, part: WorkPart, partChanged: boolean): SceneRead | null {
+function patchScenes(cache: Cache, prev: WorkState, before: WorkPart, part: WorkPart): SceneRead | null {
+  const partChanged = part !== before;
   if (!prev.sceneIdsUnique) return null;
-  const maps = cache.maps;
-  let items: readonly unknown[] = maps;
-  if (cache.sceneList) {
-    items = part.sceneArray.toArray();
-    if (items.length < maps.length) return null;
-    for (let i = 0; i < maps.length; i++) if (items[i] !== maps[i]) return null;
-  }
+  const { maps, indexes } = cache;
+  const tail = cache.sceneList ? newEntries(cache, part.sceneArray) : [];
+  if (tail === null) return null;
   // Changed scenes in array order: the first unreadable one is the one a full read names.
   const changed: number[] = [];
   for (const map of cache.dirty) {
-    const i = maps.indexOf(map);
-    if (i < 0) return null;
+    const i = indexes.get(map);
+    if (i === undefined) return null;
     changed.push(i);
   }
   changed.sort((a, b) => a - b);
-  const viewsByIndex = [...cache.viewsByIndex];
+  const viewsByIndex = cache.viewsByIndex;
   const reread = new Set(changed);
   const records = new Map<number, SceneRecord>();
   for (const i of changed) {
@@ -170,29 +187,36 @@ function patchScenes(cache: Cache, prev: WorkState, part: WorkPart, partChanged:
     if (record.id !== viewsByIndex[i].id) return null;
     records.set(i, record);
   }
-  if (partChanged) {
+  const retitled = partChanged ? retitledChapters(prev, before, part) : EMPTY;
+  if (retitled === null || retitled.size > 0) {
     for (let i = 0; i < viewsByIndex.length; i++) {
       const view = viewsByIndex[i];
-      if (reread.has(i) || sceneChapterTitle(part, view.chapter) === view.chapterTitle) continue;
+      if (reread.has(i) || (retitled !== null && !retitled.has(view.chapter))) continue;
+      if (sceneChapterTitle(part, view.chapter) === view.chapterTitle) continue;
       const record = cache.records.get(maps[i]) ?? readSceneRecord(maps[i]);
       if (record.error !== undefined) return null;
       records.set(i, record);
     }
   }
   const added: SceneRecord[] = [];
-  for (let i = maps.length; i < items.length; i++) {
-    const record = readSceneRecord(items[i]);
+  for (const entry of tail) {
+    const record = readSceneRecord(entry);
     if (record.error !== undefined || prev.scenes.has(record.id)) return null;
     added.push(record);
   }
   if (records.size === 0 && added.length === 0) {
     const { scenes, sceneChapters } = prev;
-    return { scenes: scenes as Map<string, SceneEntry>, sceneChapters: sceneChapters as Map<string, number>, sceneIdsUnique: true, maps, viewsByIndex, sorted: prev.view.scenes };
+    return { scenes: scenes as Map<string, SceneEntry>, sceneChapters: sceneChapters as Map<string, number>, sceneIdsUnique: true, maps, viewsByIndex, indexes, sorted: prev.view.scenes };
   }
-  // The indexes are taken over rather than copied (a copy costs more than the
-  // whole operation): a state is only current until its document changes.
+  // From here on nothing falls back to a full walk: the kept arrays and the
+  // indexes are updated in place rather than copied (a copy of 10000 entries
+  // costs more than the operation), since a state is only current until its
+  // document changes. Only the sorted scenes are copied: the previous view
+  // keeps its own.
   const scenes = prev.scenes as Map<string, SceneEntry>;
   const sceneChapters = prev.sceneChapters as Map<string, number>;
+  const sorted = [...prev.view.scenes];
+  const placeEach = records.size + added.length <= PLACED_ONE_BY_ONE;
   const replaced = new Map<SceneView, SceneView>();
   for (const [i, record] of records) {
     const old = viewsByIndex[i];
@@ -202,25 +226,90 @@ function patchScenes(cache: Cache, prev: WorkState, part: WorkPart, partChanged:
     countChapter(sceneChapters, view.chapter, 1);
     scenes.set(view.id, { view, map: maps[i] });
     viewsByIndex[i] = view;
-    replaced.set(old, view);
+    if (placeEach) replaceSorted(sorted, old, view);
+    else replaced.set(old, view);
   }
-  const sorted = replaced.size > 0 ? prev.view.scenes.map((v) => replaced.get(v) ?? v) : [...prev.view.scenes];
+  if (replaced.size > 0) for (let i = 0; i < sorted.length; i++) sorted[i] = replaced.get(sorted[i]) ?? sorted[i];
   let sceneIdsUnique = true;
-  const allMaps = added.length > 0 ? [...maps] : maps;
   for (const record of added) {
     const map = record.map as Y.Map<unknown>;
-    const view = sceneViewOf(record, allMaps.length, part);
+    const view = sceneViewOf(record, maps.length, part);
     cache.records.set(map, record);
     countChapter(sceneChapters, view.chapter, 1);
     if (scenes.has(view.id)) sceneIdsUnique = false;
     else scenes.set(view.id, { view, map });
-    allMaps.push(map);
+    indexes.set(map, maps.length);
+    maps.push(map);
     viewsByIndex.push(view);
-    sorted.push(view);
+    if (placeEach) sorted.splice(sortedAfter(sorted, view), 0, view);
+    else sorted.push(view);
   }
-  // Nearly in order already: the sort only places the few changed scenes.
-  sorted.sort(bySceneOrder);
-  return { scenes, sceneChapters, sceneIdsUnique, maps: allMaps, viewsByIndex, sorted };
+  // Nearly in order already: the sort only places the many changed scenes.
+  if (!placeEach) sorted.sort(bySceneOrder);
+  return { scenes, sceneChapters, sceneIdsUnique, maps, viewsByIndex, indexes, sorted };
+}
+
+/**
+ * The entries of `scenes` after the kept maps, when the kept maps are still
+ * its first entries; null when they are not. The transactions usually say
+ * what was appended, which spares listing all 10000 entries.
+ */
+function newEntries(cache: Cache, sceneArray: Y.Array<unknown>): readonly unknown[] | null {
+  const { maps, appended } = cache;
+  // The length is kept by the list itself: a cheap check of what the transactions said.
+  if (appended !== null && sceneArray.length === maps.length + appended.length) return appended;
+  const items = sceneArray.toArray();
+  if (items.length < maps.length) return null;
+  for (let i = 0; i < maps.length; i++) if (items[i] !== maps[i]) return null;
+  return items.slice(maps.length);
+}
+
+const EMPTY: ReadonlySet<string> = new Set();
+
+/**
+ * The chapters whose scenes show another chapter title under `part` than
+ * under `before`, the part every kept view was made with (a chapter renamed,
+ * or another one whose title it shared). Null when a chapter named by scenes
+ * is not listed: its title comes from the work map as it is now, so only the
+ * views say what they showed.
+ */
+function retitledChapters(prev: WorkState, before: WorkPart, part: WorkPart): ReadonlySet<string> | null {
+  const retitled = new Set<string>();
+  for (const chapter of prev.sceneChapters.keys()) {
+    const shown = before.labels.get(chapter);
+    if (shown === undefined) return null;
+    if (sceneChapterTitle(part, chapter) !== shown) retitled.add(chapter);
+  }
+  return retitled;
+}
+
+// Up to this many changed scenes are placed one by one in the sorted scenes,
+// each by a binary search; more are placed by one sort of the whole list.
+const PLACED_ONE_BY_ONE = 64;
+
+/** The index after every scene of `sorted` that sorts before or with `view`. */
+function sortedAfter(sorted: readonly SceneView[], view: SceneView): number {
+  let low = 0;
+  let high = sorted.length;
+  while (low < high) {
+    const mid = (low + high) >>> 1;
+    if (bySceneOrder(sorted[mid], view) <= 0) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
+/** Puts `view` in the place of `old` in `sorted`, moving it where its order says. */
+function replaceSorted(sorted: SceneView[], old: SceneView, view: SceneView): void {
+  // Ids are unique here, so `old` is the one scene that sorts with itself.
+  let at = sortedAfter(sorted, old) - 1;
+  if (sorted[at] !== old) at = sorted.indexOf(old);
+  if (bySceneOrder(old, view) === 0) {
+    sorted[at] = view;
+    return;
+  }
+  sorted.splice(at, 1);
+  sorted.splice(sortedAfter(sorted, view), 0, view);
 }
 
 function rebuild(doc: Y.Doc, cache: Cache): WorkState {
@@ -230,10 +319,11 @@ function rebuild(doc: Y.Doc, cache: Cache): WorkState {
   const whole = prev === null || before === null || part.sceneArray !== before.sceneArray;
   const references = whole || cache.full || cache.cards ? readReferences(doc) : (prev as WorkState).view.references;
   const read =
-    (whole ? null : patchScenes(cache, prev as WorkState, part, part !== before)) ?? walkScenes(cache, part);
+    (whole ? null : patchScenes(cache, prev as WorkState, before as WorkPart, part)) ?? walkScenes(cache, part);
   cache.part = part;
   cache.maps = read.maps;
   cache.viewsByIndex = read.viewsByIndex;
+  cache.indexes = read.indexes;
   const view = assembleView(part, references, read.sorted);
   return stateOf(doc, part, view, read.scenes, read.sceneChapters, read.sceneIdsUnique);
 }

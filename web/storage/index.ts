@@ -39,7 +39,8 @@ export {
   type ArchiveUpdate,
 } from './archive-data';
 export { checkReceiptBytes, checkReceiptId } from './receipt';
-export { eraseWork, openJournal, workDatabaseName, type Journal, type OpenOptions } from './journal';
+export { eraseWork, openJournal, workDatabaseName, type Journal, type JournalOpening, type OpenOptions } from './journal';
+export { MERGED_STATE_KEY, MERGED_STATE_MAX_BYTES, checkMergedRecord, mergedStateAad, openMergedRecord, type MergedStateRecord } from './merged-state';
 export {
   checkCatalogEntry,
   EXAMPLE_IDS,

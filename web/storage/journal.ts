@@ -27,12 +27,44 @@ import { provisionSigningPair, storedSigningPublicKey, type SigningPair } from '
 import { RECEIPT_PREFIX, checkReceiptBytes, checkReceiptId } from './receipt';
 import { journalLayout } from './sealed-layout';
 import { checkVersionRecord, type VersionKind, type VersionRecord } from './version-record';
+import { MERGED_STATE_KEY, MERGED_STATE_MAX_BYTES, anchorMatches, checkMergedRecord, mergedStateAad, openMergedRecord } from './merged-state';
 import { StorageCode, StorageMessage } from './errors';
+
+/** What opening a work reads: the kept merged state when it is usable, and the updates it does not cover. */
+export interface JournalOpening {
+  /** The document state covering every update up to `mergedHead`, or null (then `updates` is every update). */
+  readonly merged: Uint8Array | null;
+  readonly mergedHead: number | null;
+  /** The plaintext updates after `mergedHead` (all of them without a merged state), in head order. */
+  readonly updates: Uint8Array[];
+  /** The journal's last head, or null when it holds no update. */
+  readonly lastHead: number | null;
+  /** A kept merged state was found unusable and removed. */
+  readonly setAside: boolean;
+}
 
 /** One work's encrypted journal: its updates, versions, signing pair and permanent receipts. */
 export interface Journal {
   /** The plaintext updates in head order, all of them or those with head at most `upToHead`. */
   load(upToHead?: number): Promise<Uint8Array[]>;
+  /**
+   * What opening needs, read in one transaction: the sealed merged state when it opens under this
+   * journal's key and still names an update of it, plus only the updates after its head.
+   */
+  opening(): Promise<JournalOpening>;
+  /**
+   * The derived merged state. It is never part of the journal's meaning: archives, versions and
+   * receipts never see it; restoring an archive, replacing the key and erasing drop it.
+   */
+  readonly mergedState: {
+    /**
+     * Seals `state` as covering exactly the updates up to `head` and keeps it in place of the
+     * previous one, in one write. Resolves false, writing nothing, when `head` names no update.
+     */
+    write(state: Uint8Array, head: number): Promise<boolean>;
+    /** Removes the kept merged state, if any. */
+    discard(): Promise<void>;
+  };
   /** Seals and adds one update; resolves with the head the store assigned. */
   append(update: Uint8Array): Promise<number>;
   readonly history: {
@@ -123,8 +155,73 @@ function journalOn(database: IDBDatabase, key: CryptoKey): Journal {
     return mapBounded(envelopes, OPEN_WIDTH, (envelope) => unseal(key, JOURNAL_UPDATE_AAD, envelope));
   };
 
+  const discardMerged = () =>
+    transact(database, ['metadata'], 'readwrite', (tx) => request(tx.objectStore('metadata').delete(MERGED_STATE_KEY)), { ...guarded, relaxed: true });
+
+  const lastKey = async (tx: IDBTransaction): Promise<number | null> => {
+    const cursor = await request(tx.objectStore('updates').openKeyCursor(null, 'prev'));
+    return cursor ? (cursor.key as number) : null;
+  };
+
+  const opening = async (): Promise<JournalOpening> => {
+    const read = await transact(database, ['metadata', 'updates'], 'readonly', async (tx) => {
+      const metadata = tx.objectStore('metadata');
+      const updates = tx.objectStore('updates');
+      // The tombstone, the merged state and the last head are asked at once: opening waits on two round trips, not four.
+      const [erased, stored, last] = await Promise.all([request(metadata.get('erased')), request(metadata.get(MERGED_STATE_KEY)), lastKey(tx)]);
+      if (erased === true) throw new Error(StorageCode.workErased);
+      const record = stored === undefined ? null : checkMergedRecord(stored);
+      // Its bytes are read and opened meanwhile (never awaited here, so the transaction is not held);
+      // the result counts only once the record is known to name an update of this journal.
+      const opened = record ? openMergedRecord(key, record) : null;
+      const range = record ? IDBKeyRange.lowerBound(record.head, true) : undefined;
+      const [atHead, rest] = await Promise.all([record ? request(updates.get(record.head)) : undefined, request(updates.getAll(range))]);
+      const anchored = record !== null && anchorMatches(atHead, record.anchor);
+      // Without a record of the stored shape, `rest` is every update.
+      return { found: stored !== undefined, shaped: record !== null, record: anchored ? record : null, opened: anchored ? opened : null, rest, last };
+    });
+    // A record that names no update here stands for nothing: every update is read below instead.
+    const restUsable = read.record !== null || !read.shaped;
+    const envelopes = restUsable ? read.rest.map((value) => checkEnvelopeVersion(value, 'Unsupported local journal version.')) : [];
+    const [merged, rest] = await Promise.all([
+      read.opened ?? Promise.resolve(null),
+      mapBounded(envelopes, OPEN_WIDTH, (envelope) => unseal(key, JOURNAL_UPDATE_AAD, envelope)),
+    ]);
+    if (read.record && merged) return { merged, mergedHead: read.record.head, updates: rest, lastHead: read.last, setAside: false };
+    // Best effort: a merged state left in place is checked and set aside again next time.
+    if (read.found) await discardMerged().catch(() => undefined);
+    // The merged state is not usable: the updates it stood for are read as they are.
+    const updates = read.shaped ? await load() : rest;
+    return { merged: null, mergedHead: null, updates, lastHead: read.last, setAside: read.found };
+  };
+
   return {
     load,
+    opening,
+
+    mergedState: {
+      async write(state, head) {
+        if (!Number.isSafeInteger(head) || head < 1 || state.length === 0 || state.length > MERGED_STATE_MAX_BYTES) return false;
+        const at = await transact(database, ['metadata', 'updates'], 'readonly', (tx) => request(tx.objectStore('updates').get(head)), guarded);
+        const anchor = storedBytes((at as SealedEnvelope | undefined)?.iv);
+        if (!anchor || anchor.length !== 12) return false;
+        const sealed = await seal(key, mergedStateAad(head, anchor), state);
+        // Derived data: losing it to a crash loses nothing, so the write need not be strict.
+        return transact(
+          database,
+          ['metadata', 'updates'],
+          'readwrite',
+          async (tx) => {
+            if (!anchorMatches(await request(tx.objectStore('updates').get(head)), anchor)) return false;
+            const record = { version: 1, head, anchor: anchor.slice(), iv: sealed.iv, ciphertext: new Blob([sealed.ciphertext as Uint8Array<ArrayBuffer>]) };
+            await request(tx.objectStore('metadata').put(record, MERGED_STATE_KEY));
+            return true;
+          },
+          { ...guarded, relaxed: true },
+        );
+      },
+      discard: async () => void (await discardMerged()),
+    },
 
     async append(update) {
       const envelope = await seal(key, JOURNAL_UPDATE_AAD, update);
@@ -240,6 +337,8 @@ function journalOn(database: IDBDatabase, key: CryptoKey): Journal {
             // Explicit heads also move the key generator past the last one, so later appends follow them.
             for (const u of updates) updateStore.add(u.envelope, u.head);
             for (const v of versions) versionStore.add(v.envelope, v.id);
+            // A merged state can only stand for updates that were here before.
+            metadata.delete(MERGED_STATE_KEY);
             await request(metadata.put(archiveHash, 'archive'));
             return true;
           },

@@ -18,7 +18,7 @@ function sameKeys(a: readonly SealedRecord[], b: ReadonlyArray<Pick<SealedRecord
  * Replaces a local key kept as it is (earlier releases) by a new one wrapped under the device key:
  * every sealed record is opened with the old key and sealed again with the new one, then one
  * strict transaction writes them all with the wrapped key and removes the old key. It is all or
- * nothing, so an interrupted migration leaves the database as it was and the next open starts
+ * nothing (derived records are dropped in the same write), so an interrupted migration leaves the database as it was and the next open starts
  * it again. A record that does not open stops it, with the database unchanged.
  */
 export async function migrateToWrappedKey(
@@ -52,6 +52,8 @@ export async function migrateToWrappedKey(
         if (raw === undefined || !sameKeys(records, await layout.keys(tx))) return null;
         for (const record of resealed) tx.objectStore(record.store).put(record.value, record.key);
         metadata.put(made.record, WRAPPED_KEY);
+        // Derived records are rebuilt from the re-sealed ones later; sealing them again costs as much.
+        for (const name of layout.derived ?? []) metadata.delete(name);
         await request(metadata.delete(RAW_KEY));
         return { won: true as const };
       },

@@ -52,13 +52,12 @@ export async function localKey(database: IDBDatabase, layout: SealedLayout, exis
 }
 
 async function browserKey(database: IDBDatabase, existingOnly: boolean, tombstone: boolean): Promise<CryptoKey> {
-  if (existingOnly) {
-    const stored = await transact(database, ['metadata'], 'readonly', (tx) => request(tx.objectStore('metadata').get(RAW_KEY)), {
-      tombstone,
-    });
-    if (stored === undefined) throw new Error(StorageCode.localKeyMissing);
-    return checkLocalKey(stored);
-  }
+  // Every opening of an existing work reads its key; only the first one makes it, in a write.
+  const stored = await transact(database, ['metadata'], 'readonly', (tx) => request(tx.objectStore('metadata').get(RAW_KEY)), {
+    tombstone,
+  });
+  if (stored !== undefined) return checkLocalKey(stored);
+  if (existingOnly) throw new Error(StorageCode.localKeyMissing);
   // Generated outside the transaction so that it never waits on cryptography.
   const fresh = await crypto.subtle.generateKey({ name: 'AES-GCM', length: 256 }, false, ['encrypt', 'decrypt']);
   // The one write that is not strict: losing a key nobody has used yet loses nothing.

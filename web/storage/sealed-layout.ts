@@ -1,5 +1,6 @@
 import { request } from './database';
 import { JOURNAL_UPDATE_AAD, catalogAad, receiptAad, versionAad, type SealedEnvelope } from './envelope';
+import { MERGED_STATE_KEY } from './merged-state';
 import { RECEIPT_PREFIX } from './receipt';
 
 /** One sealed record as stored: its store, its key and its envelope. */
@@ -17,6 +18,8 @@ export interface SealedLayout {
   read(tx: IDBTransaction): Promise<SealedRecord[]>;
   /** The same records' stores and keys only, in the same order. */
   keys(tx: IDBTransaction): Promise<Array<Pick<SealedRecord, 'store' | 'key'>>>;
+  /** `metadata` keys of derived records that are dropped, not sealed again, when the key is replaced. */
+  readonly derived?: readonly string[];
   /** The associated data `record` was sealed with. */
   associatedData(record: SealedRecord): string;
   /**
@@ -44,6 +47,7 @@ const RECEIPTS = () => IDBKeyRange.bound(RECEIPT_PREFIX, RECEIPT_PREFIX + '\ufff
 /** A work database: journal updates, versions and permanent receipts. */
 export const journalLayout: SealedLayout = {
   stores: ['metadata', 'updates', 'versions'],
+  derived: [MERGED_STATE_KEY],
   async read(tx) {
     const [updates, versions, receipts] = await Promise.all([whole(tx, 'updates'), whole(tx, 'versions'), whole(tx, 'metadata', RECEIPTS())]);
     return [...updates, ...versions, ...receipts];

@@ -89,6 +89,21 @@ export class PresenceShare implements SessionPresence {
     void this.send(encodeBase64Url(update), this.clock.now()).catch(() => undefined);
   }
 
+  /**
+   * Withdraws the local state without sending it and answers the withdrawal to send (base64url),
+   * or null when nothing is shared or it would exceed 1024 bytes. The session sends it as it
+   * closes, so that the others drop this client at once rather than when its state ages out.
+   */
+  withdraw(): string | null {
+    if (!this.sharing) return null;
+    this.cancelTimer();
+    this.awareness.off('update', this.onUpdate);
+    this.awareness.setLocalState(null);
+    this.awareness.on('update', this.onUpdate);
+    const update = encodeAwarenessUpdate(this.awareness, [this.awareness.clientID]);
+    return update.length > SyncLimit.presence ? null : encodeBase64Url(update);
+  }
+
   /** Takes a received update when it is recent, well formed, another client's and room remains. Never throws. */
   receive(update: string, sentAt: number): boolean {
     try {

@@ -32,6 +32,12 @@ export interface SessionPresence {
   disconnected(): void;
   /** Calls `listener` when the participants or the sharing change; answers its removal. */
   subscribe(listener: () => void): () => void;
+  /**
+   * Withdraws the local state when it is shared and answers the update that tells the others
+   * (base64url), for the session to send before it closes; null when nothing is shared.
+   */
+  withdraw(): string | null;
+  /** Stops everything; nothing is sent afterwards. */
   close(): void;
 }
 

@@ -2,7 +2,8 @@ import { afterEach, describe, expect, it } from 'vitest';
 import * as Y from 'yjs';
 import { readWorkView, toMarkdown, WorkKey, workMap } from '../model';
 import type { Writer } from '../writer';
-import { encodeBase64Url } from './base64url';
+import { decodeBase64Url, encodeBase64Url } from './base64url';
+import { readPresenceUpdate } from './presence-state';
 import { createChannel, type Channel } from './channel';
 import { openChannelCipher, type ChannelCipher } from './envelope';
 import type { HelloMessage, SyncMessage } from './messages';
@@ -169,6 +170,33 @@ describe('SyncSession exchanges', () => {
     Y.applyUpdate(poorer, whole!);
     expect(toMarkdown(readWorkView(poorer))).toBe(toMarkdown(readWorkView(writer.doc)));
     expect(session.state).not.toBe('failed');
+  });
+});
+
+describe('SyncSession close', () => {
+  it.each([
+    ['while presence is shared, it sends the withdrawal and then closes the socket', true],
+    ['while presence is not shared, it closes the socket and sends nothing', false],
+  ])('%s', async (_, sharing) => {
+    const writer = await writerFor();
+    const { session, socket, clock, cipher } = await connected(writer);
+    if (sharing) {
+      session.presence.enable('Lou');
+      await clock.advance(200);
+      await eventually(() => socket.sent.length === 1, 5000, 'the announcement');
+      socket.sent.length = 0;
+    }
+    session.close();
+    await eventually(() => socket.readyState === 3, 5000, 'the socket closed');
+    const sent = await sentMessages(socket, cipher);
+    if (!sharing) {
+      expect(sent).toEqual([]);
+      return;
+    }
+    expect(sent).toHaveLength(1);
+    expect(sent[0]).toMatchObject({ type: 'presence', sender: session.sender, sentAt: clock.now() });
+    const withdrawal = readPresenceUpdate(decodeBase64Url((sent[0] as { update: string }).update));
+    expect(withdrawal).toMatchObject({ client: writer.doc.clientID, state: null });
   });
 });
 

@@ -152,6 +152,10 @@ export class SyncSession {
   /** Ends the session at once: nothing of it acts afterwards. */
   close(): void {
     if (this.closed) return;
+    // The others drop this client as soon as it leaves, not 30 s later.
+    const withdrawal = this.socketOpen ? this.presence.withdraw() : null;
+    const socket = withdrawal === null ? null : this.socket;
+    if (socket) this.socket = null;
     this.presence.close();
     this.closed = true;
     this.generation++;
@@ -167,6 +171,29 @@ export class SyncSession {
     this.sentBytes = 0;
     this.cached = null;
     this.state = 'disconnected';
+    if (socket && withdrawal !== null) this.sendLast(socket, withdrawal);
+  }
+
+  /**
+   * Seals the presence withdrawal, sends it on the socket the closed session leaves behind and
+   * then closes that socket; earlier frames are already on their way. Nothing else uses it.
+   */
+  private sendLast(socket: SyncSocket, update: string): void {
+    socket.onopen = socket.onmessage = socket.onerror = socket.onclose = null;
+    const message: SyncMessage = { type: 'presence', sender: this.sender, update, sentAt: this.options.clock.now() };
+    void this.channel
+      .seal(message)
+      .then((frame) => {
+        if (socket.readyState === SOCKET_OPEN) socket.send(frame);
+      })
+      .catch(() => undefined)
+      .finally(() => {
+        try {
+          socket.close();
+        } catch {
+          // Gone either way.
+        }
+      });
   }
 
   /** Resolves when received frames, outgoing transfers, sending and the Writer's saving are done. */

@@ -8,5 +8,6 @@ export { readableWork } from './readable';
 export { type ProposedEdit, type ReplacementMatch } from './edits';
 export { graphemeBoundaries } from './graphemes';
 export { mergeBounded, replayBatches, replayUpdates, yieldToEventLoop } from './replay';
+export { MERGE_AFTER_BYTES, MERGE_AFTER_RECORDS, MERGE_QUIET_MS, applyMergedState } from './merged-state';
 export { type GenesisCertificate } from './genesis';
 export { type VersionRecords } from './signed-records';

@@ -9,11 +9,12 @@ export type SaveState = 'saved' | 'pending' | 'failed';
 
 /**
  * What the Writer needs of a Journal. A journal without `history` keeps no versions, one without
- * `archive` cannot give archive data, one without `identity` cannot sign and one without
+ * `archive` cannot give archive data, one without `opening` and `mergedState` replays every update
+ * on opening, one without `identity` cannot sign and one without
  * `permanence` keeps no receipts.
  */
 export type WriterJournal = Pick<Journal, 'load' | 'append' | 'close'> &
-  Partial<Pick<Journal, 'history' | 'archive' | 'identity' | 'signingPublicKey' | 'permanence'>>;
+  Partial<Pick<Journal, 'opening' | 'mergedState' | 'history' | 'archive' | 'identity' | 'signingPublicKey' | 'permanence'>>;
 
 /** Writes the first content of a work whose journal holds nothing yet. */
 export type Initialize = (doc: Y.Doc) => void | Promise<void>;

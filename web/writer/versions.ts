@@ -60,12 +60,15 @@ export class Versions {
     return this.queue;
   }
 
-  /** Lists the versions; a work without any gets its "opening" version. A failure is kept, not thrown. */
-  async load(): Promise<void> {
+  /**
+   * Lists the versions; a work without any gets its "opening" version. A failure is kept, not
+   * thrown. `listed` is the list already asked for, when the caller started reading it earlier.
+   */
+  async load(listed?: Promise<VersionRecord[]>): Promise<void> {
     const history = this.journal.history;
     if (!history) return;
     try {
-      this.list = await history.list();
+      this.list = await (listed ?? history.list());
       if (this.list.length === 0) await this.checkpoint('opening');
     } catch (error) {
       this.lastError = error;

@@ -1,13 +1,14 @@
 import * as Y from 'yjs';
 import { countWords, readWorkView, toManuscript, toMarkdown, toOutline, toSnapshot, type ImportDraft, type Manuscript, type Outline, type Snapshot, type WorkView } from '../model';
 import type { ContributionKind, ContributionList, Passage, PublicationKind, PublicationReview } from '../records';
-import { openJournal, type ArchiveData, type VersionKind, type VersionRecord } from '../storage';
+import { openJournal, type ArchiveData, type JournalOpening, type VersionKind, type VersionRecord } from '../storage';
 import { readArchiveData } from './archive-data';
 import { applyEdits } from './bulk-edits';
 import { importIntoWork } from './draft-import';
 import { copyEdits, matchesToEdits, type ProposedEdit, type ReplacementMatch } from './edits';
 import { WriterMessage } from './errors';
 import { genesisCertificate, type GenesisCertificate } from './genesis';
+import { MergedStateKeeper, applyMergedState } from './merged-state';
 import { replayUpdates } from './replay';
 import { restoreOutline, restoreScene, restoreWork } from './restores';
 import { SavePipeline } from './save-pipeline';
@@ -23,8 +24,6 @@ const noop = () => undefined;
  * read-only from outside; it changes through the document and the operations below.
  */
 export class Writer {
-  /** The live Yjs document of the work. */
-  readonly doc = new Y.Doc();
   /** The time the Writer was opened. */
   readonly openedAt: number;
 
@@ -32,6 +31,8 @@ export class Writer {
   private readonly saves: SavePipeline;
   private readonly history: Versions;
   private readonly records: SignedRecords;
+  private readonly merges: MergedStateKeeper;
+  private document = new Y.Doc();
   private readonly undo = new UndoManagers();
   private readonly wordCounts = new Map<Y.Text, number>();
   private readonly listeners = new Set<() => void>();
@@ -43,7 +44,17 @@ export class Writer {
   private constructor(journal: WriterJournal, now: () => number) {
     this.store = journal;
     this.openedAt = now();
-    this.saves = new SavePipeline(journal, () => this.notify(), () => this.history.afterWrite());
+    // Every head appended is noted: at rest, the document holds exactly the journal up to the last one.
+    const append = async (update: Uint8Array): Promise<number> => {
+      const head = await journal.append(update);
+      this.merges.appended(head, update.length);
+      return head;
+    };
+    this.saves = new SavePipeline({ append }, () => this.notify(), () => {
+      this.history.afterWrite();
+      this.merges.afterSave();
+    });
+    this.merges = new MergedStateKeeper(journal, this);
     this.history = new Versions(journal, this, () => this.notify(), now, this.openedAt);
     this.records = new SignedRecords(this, journal, now);
   }
@@ -65,18 +76,57 @@ export class Writer {
   }
 
   private async start(initialize: Initialize): Promise<void> {
-    const updates = await this.store.load();
-    await replayUpdates(this.doc, updates, 'replay');
-    if (updates.length > 0) readWorkView(this.doc);
+    // The version list is read while the document is; it does not depend on it.
+    const listed = this.store.history?.list();
+    listed?.catch(noop);
+    const opening = await this.readOpening();
+    this.merges.opened(opening.lastHead, opening.updates);
+    const empty = opening.lastHead === null && opening.updates.length === 0;
     this.doc.on('update', this.onUpdate);
     this.listening = true;
-    if (updates.length === 0) await initialize(this.doc);
+    if (empty) await initialize(this.doc);
     await this.flush();
     if (this.state !== 'saved') throw this.error;
-    await this.history.load();
+    await this.history.load(listed);
+    // A long replay is not worth repeating next time.
+    this.merges.afterSave();
+  }
+
+  /**
+   * Reads the journal into the document: from its merged state and the updates after it when it
+   * has one, else every update. A merged state that does not apply or read is set aside, and the
+   * document is rebuilt from the updates alone; a work that cannot be read fails the opening.
+   */
+  private async readOpening(): Promise<JournalOpening> {
+    const store = this.store;
+    const opening: JournalOpening = store.opening
+      ? await store.opening()
+      : await store.load().then((updates) => ({ merged: null, mergedHead: null, updates, lastHead: null, setAside: false }));
+    if (opening.merged !== null && opening.mergedHead !== null) {
+      try {
+        await applyMergedState(this.doc, opening.merged, opening.updates);
+        return opening;
+      } catch {
+        this.document.destroy();
+        this.document = new Y.Doc();
+        await store.mergedState?.discard().catch(() => undefined);
+        const updates = await store.load();
+        await replayUpdates(this.doc, updates, 'replay');
+        if (updates.length > 0) readWorkView(this.doc);
+        return { merged: null, mergedHead: null, updates, lastHead: opening.lastHead, setAside: true };
+      }
+    }
+    await replayUpdates(this.doc, opening.updates, 'replay');
+    if (opening.updates.length > 0) readWorkView(this.doc);
+    return opening;
   }
 
   // ---- State, read-only ---------------------------------------------------------------------
+
+  /** The live Yjs document of the work. */
+  get doc(): Y.Doc {
+    return this.document;
+  }
 
   /** The Journal of the work. */
   get journal(): WriterJournal {
@@ -359,10 +409,19 @@ export class Writer {
     return this.records.listPermanentReceipts(afterId);
   }
 
+  /**
+   * Writes the work's sealed merged state now, if the Writer is at rest, so that the next opening
+   * skips the replay. Resolves whether it wrote; it is otherwise written in idle time after saves.
+   */
+  keepMergedState(): Promise<boolean> {
+    return this.merges.writeNow();
+  }
+
   /** Closes the Writer without flushing: callers settle first. */
   close(): void {
     if (this.isClosed) return;
     this.isClosed = true;
+    this.merges.stop();
     this.records.close();
     this.history.abortReadings();
     this.saves.stop();
