@@ -1,10 +1,13 @@
 // Measures process start → page module running, and the resident memory of
 // the host with all its WebKit processes, for the host and for a bare window.
+// MIRL_BENCH_COMPARE_BINARY names another build of the test host (an earlier one, for before and
+// after figures): it runs in the same interleaved rounds.
 import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { BUILD, TEST_BINARY, sleep, startDesktop, startSessionBus, until } from '../tests/e2e/lib/desktop.mjs';
-import { median } from './lib/stats.mjs';
+import { reportGoal } from './lib/goals.mjs';
+import { median, percentile } from './lib/stats.mjs';
 
 const RUNS = Number(process.env.MIRL_BENCH_RUNS ?? 7);
 
@@ -54,6 +57,9 @@ async function once(desktop, binary, runIndex, extraEnv) {
     for (const m of buf.matchAll(/mirl-timing (\S+) ([\d.-]+)/g)) marks[m[1]] = Number(m[2]);
   });
   await until(() => marks['module-running'] !== undefined, 20000, 'the page module');
+  // The host's memory once its workspace is drawn (the bare window has no more to draw than its
+  // module), after the same settling time for both.
+  if (binary !== BARE) await until(() => marks['workspace-drawn'] !== undefined, 30000, 'the workspace');
   await sleep(1500);
   const pids = descendants(child.pid);
   const result = {
@@ -61,6 +67,7 @@ async function once(desktop, binary, runIndex, extraEnv) {
     key: marks['device-key'] === undefined ? NaN : marks['device-key'] - started,
     window: marks['window-shown'] - started,
     module: marks['module-running'] - started,
+    workspace: marks['workspace-drawn'] === undefined ? NaN : marks['workspace-drawn'] - started,
     rss: memoryKiB(pids, 'Rss') / 1024,
     pss: memoryKiB(pids, 'Pss') / 1024,
     processes: pids.length,
@@ -70,6 +77,8 @@ async function once(desktop, binary, runIndex, extraEnv) {
   return result;
 }
 
+const BARE = join(BUILD, 'bench_minimal_webview');
+const COMPARE = process.env.MIRL_BENCH_COMPARE_BINARY;
 const desktop = await startDesktop();
 // The desktop keyring: gnome-keyring in a private session bus, its secret made by a first start
 // that is not counted, so every measured start looks the secret up as a daily start does.
@@ -83,42 +92,42 @@ try {
   const configs = [
     ['mirl host, D-Bus session, device secret in the keyring', TEST_BINARY, onBus],
     ['mirl host, D-Bus session without Secret Service (owner-only file)', TEST_BINARY, onBareBus],
-    ['minimal WebKitGTK window, D-Bus session', join(BUILD, 'bench_minimal_webview'), onBareBus],
+    ['minimal WebKitGTK window, D-Bus session', BARE, onBareBus],
     ['mirl host, no D-Bus session (owner-only file)', TEST_BINARY, {}],
-    ['minimal WebKitGTK window, no D-Bus session', join(BUILD, 'bench_minimal_webview'), {}],
+    ['minimal WebKitGTK window, no D-Bus session', BARE, {}],
   ];
+  if (COMPARE) {
+    await once(desktop, COMPARE, 'compare-keyring-first', onBus);
+    configs.push(['compared build, D-Bus session, device secret in the keyring', COMPARE, onBus]);
+    configs.push(['compared build, no D-Bus session (owner-only file)', COMPARE, {}]);
+  }
   // Runs interleaved, one of each program in turn: on a shared machine the load drifts, and a
   // ratio is only fair between starts made at the same moments.
   const runs = configs.map(() => []);
   for (let i = 0; i < RUNS; i++) {
     for (const [c, [name, binary, env]] of configs.entries()) runs[c].push(await once(desktop, binary, `${name.length}-${i}`, env));
   }
-  const rows = configs.map(([name], c) => ({
-    name,
-    main: median(runs[c].map((r) => r.main)),
-    key: median(runs[c].map((r) => r.key)),
-    window: median(runs[c].map((r) => r.window)),
-    module: median(runs[c].map((r) => r.module)),
-    rss: median(runs[c].map((r) => r.rss)),
-    pss: median(runs[c].map((r) => r.pss)),
-    processes: runs[c][0].processes,
-  }));
-  console.log(`host start-up, median of ${RUNS} cold starts (fresh profile each), ms from spawn; memory 1.5 s after the module ran`);
-  console.log('| program | main() | device key ready | window shown | page module running | RSS MiB (all processes) | PSS MiB | processes |');
-  console.log('|---|---|---|---|---|---|---|---|');
-  const ms = (v) => (Number.isNaN(v) ? '—' : v.toFixed(0));
+  const summary = (samples) => ({ p50: median(samples), p95: percentile(samples, 95) });
+  const rows = configs.map(([name], c) => {
+    const of = (field) => summary(runs[c].map((r) => r[field]));
+    return { name, main: of('main'), key: of('key'), window: of('window'), module: of('module'), workspace: of('workspace'), rss: of('rss'), pss: of('pss'), processes: runs[c][0].processes };
+  });
+  console.log(`host start-up, ${RUNS} cold starts of each (fresh profile each), ms from spawn, p50 / p95; memory 1.5 s after the workspace was drawn (the bare window: after its module ran)`);
+  console.log('| program | main() | device key ready | window shown | page module running | workspace drawn | RSS MiB (all processes) | PSS MiB | processes |');
+  console.log('|---|---|---|---|---|---|---|---|---|');
+  const ms = (v) => (Number.isNaN(v.p50) ? '—' : `${v.p50.toFixed(0)} / ${v.p95.toFixed(0)}`);
+  const mib = (v) => `${v.p50.toFixed(1)} / ${v.p95.toFixed(1)}`;
   for (const r of rows)
-    console.log(`| ${r.name} | ${ms(r.main)} | ${ms(r.key)} | ${ms(r.window)} | ${ms(r.module)} | ${r.rss.toFixed(1)} | ${r.pss.toFixed(1)} | ${r.processes} |`);
+    console.log(`| ${r.name} | ${ms(r.main)} | ${ms(r.key)} | ${ms(r.window)} | ${ms(r.module)} | ${ms(r.workspace)} | ${mib(r.rss)} | ${mib(r.pss)} | ${r.processes} |`);
   // The goals, each beside its peer: the bare window in the same kind of session.
   const [withKeyring, , bareBus, noBus, bareNoBus] = rows;
-  const ratio = (name, value, peer, unit) => {
-    const x = value / peer;
-    console.log(`${name.padEnd(58)} ${value.toFixed(unit === 'ms' ? 0 : 1)} ${unit} vs ${peer.toFixed(unit === 'ms' ? 0 : 1)} ${unit}: ${x.toFixed(2)}× (goal ≤ 1.15×, ${x <= 1.15 ? 'within' : 'OVER'})`);
-  };
-  ratio('first page script, no D-Bus session, beside the bare window', noBus.module, bareNoBus.module, 'ms');
-  ratio('first page script, keyring session, beside the bare window', withKeyring.module, bareBus.module, 'ms');
-  ratio('PSS, no D-Bus session, beside the bare window', noBus.pss, bareNoBus.pss, 'MiB');
-  ratio('PSS, keyring session, beside the bare window', withKeyring.pss, bareBus.pss, 'MiB');
+  const where = 'desktop webview';
+  const goal = (name, measured, peer, unit) =>
+    reportGoal({ goal: name, where, measured, peer, peerName: 'the bare WebKitGTK window', limit: { ratio: 1.15 }, unit });
+  goal('first page script, no D-Bus session', noBus.module, bareNoBus.module, 'ms');
+  goal('first page script, keyring session', withKeyring.module, bareBus.module, 'ms');
+  goal('memory (PSS, all processes) with the workspace drawn, no D-Bus session', noBus.pss, bareNoBus.pss, 'MiB');
+  goal('memory (PSS, all processes) with the workspace drawn, keyring session', withKeyring.pss, bareBus.pss, 'MiB');
 } finally {
   await bare.stop();
   await bus.stop();

@@ -177,6 +177,22 @@ const lower = (p) => p.split('/').pop().toLowerCase();
 const entryFile = (meta, entry) =>
   lower(Object.entries(meta.outputs).find(([, o]) => o.entryPoint === entry)[0]);
 const mainFile = entryFile(main.metafile, 'shell/main.ts');
+// The first script's own imports, named in the page so that they load beside it instead of once
+// it has been read.
+const closureOf = (entry) => {
+  const outputs = main.metafile.outputs;
+  const start = Object.keys(outputs).find((p) => outputs[p].entryPoint === entry);
+  const seen = new Set([start]);
+  for (const queue = [start]; queue.length; ) {
+    for (const { path, kind } of outputs[queue.shift()].imports) {
+      if (kind === 'import-statement' && !seen.has(path)) seen.add(path) && queue.push(path);
+    }
+  }
+  return [...seen].map(lower);
+};
+// Only the first script's: preloading the Library or the workspace as well delays the first
+// script and draws the workspace no sooner.
+const firstImports = closureOf('shell/main.ts').filter((f) => f !== mainFile).sort();
 const styleFile = readdirSync(out).find((f) => f.startsWith('chunk-styles-') && f.endsWith('.css'));
 
 // Fonts, icons and the manifest.
@@ -196,6 +212,7 @@ writeFileSync(
   join(out, 'index.html'),
   readFileSync(join(assets, 'index.html'), 'utf8')
     .replaceAll('__MAIN_MODULE__', `/${mainFile}`)
+    .replace('__MODULE_PRELOADS__', () => firstImports.map((f) => `<link rel="modulepreload" href="/${f}">`).join('\n'))
     .replaceAll('__STYLE_SHEET__', `/${styleFile}`),
 );
 

@@ -37,9 +37,12 @@ describe('the assistant panel in the desktop app', () => {
   const wait = (expression, what, ...args) => until(() => session.js(expression, ...args), 20000, what);
   const panelText = () => session.js(`document.querySelector('.assistance-panel')?.textContent ?? ''`);
   const waitText = (text) => wait(`document.querySelector('.assistance-panel')?.textContent.includes(arguments[0])`, text, text);
+  // A panel opened for the first time draws once its code has loaded: the control is waited for.
   const clickText = (css, text) =>
-    session.js(`(() => { const b = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.trim() === arguments[1]); if (b) b.click(); return !!b; })()`, css, text).then((found) =>
-      assert.ok(found, `${css} "${text}"`),
+    until(
+      () => session.js(`(() => { const b = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.trim() === arguments[1]); if (b) b.click(); return !!b; })()`, css, text),
+      10000,
+      `${css} "${text}"`,
     );
   const tick = (text) => clickText('.assistance-panel label', text);
   const keys = (...values) =>

@@ -32,8 +32,9 @@ describe('desktop manuscript import', () => {
          return null;`,
         [scope, name, Buffer.from(bytes).toString('base64'), type],
       );
+    // A panel opened for the first time draws once its code has loaded: the control is waited for.
     const clickText = (css, text) =>
-      session.execute(`[...document.querySelectorAll(arguments[0])].find((b) => b.textContent === arguments[1]).click(); return null;`, [css, text]);
+      until(() => session.execute(`const b = [...document.querySelectorAll(arguments[0])].find((b) => b.textContent === arguments[1]); b?.click(); return !!b;`, [css, text]), 10000, text);
     const chapters = () => js(`[...document.querySelectorAll('#work-panel .plan-chapter-title')].map((e) => e.textContent)`);
     return { js, wait, choose, clickText, chapters };
   };

@@ -21,7 +21,9 @@ describe('desktop search and comparison', () => {
   });
 
   const wait = (expression, what, ...args) => until(() => session.js(expression, ...args), 15000, what);
-  const clickText = (css, text) => session.js(`(() => { const b = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent === arguments[1]); b.click(); return !!b; })()`, css, text);
+  // A panel opened for the first time draws once its code has loaded: the control is waited for.
+  const clickText = (css, text) =>
+    until(() => session.js(`(() => { const b = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent === arguments[1]); b?.click(); return !!b; })()`, css, text), 10000, text);
   const status = (text) => wait(`document.querySelector('.search-status')?.textContent === arguments[0]`, text, text);
   const saved = () => wait(`document.querySelector('.save-state')?.classList.contains('saved')`, 'saved');
   const withControl = (key) =>

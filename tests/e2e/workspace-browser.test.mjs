@@ -101,6 +101,8 @@ describe('browser edition workspace', () => {
     const prefs = await page.evaluate(() => JSON.parse(localStorage.getItem('mirl.preferences.v1') ?? '{}'));
     assert.equal(prefs.format, 'fountain');
     await page.click('.rail-settings');
+    // The settings draw once their code has loaded.
+    await page.locator('.panel-settings button', { hasText: 'Scénario' }).waitFor();
     assert.equal(await page.locator('button[aria-pressed="true"]', { hasText: 'Scénario' }).count(), 1);
     await screenshot(page, 'browser-screenplay-fr');
   });

@@ -26,6 +26,8 @@ describe('desktop workspace', () => {
       await session.screenshot('desktop-writing-fr');
       // Dark theme and English, as an author would switch them.
       await session.click('.rail-settings');
+      // The settings draw once their code has loaded, the first time they open.
+      await session.find('.setting-group button');
       await session.execute(`[...document.querySelectorAll('.setting-group button')].find((b) => b.textContent === 'Sombre').click(); return null;`);
       await session.execute(`[...document.querySelectorAll('.setting-group button')].find((b) => b.textContent === 'English').click(); return null;`);
       await sleep(300);

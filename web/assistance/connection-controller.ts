@@ -59,6 +59,7 @@ export class ConnectionController {
   private attempt: AbortController | null = null;
   private verifying: AbortController | null = null;
   private closed = false;
+  private started: Promise<void> | null = null;
   private readonly detach: () => void;
 
   constructor(private readonly options: ConnectionOptions) {
@@ -107,12 +108,16 @@ export class ConnectionController {
     return () => void this.listeners.delete(listener);
   }
 
-  /** The first refresh (counted as a return from the sign-in when the page came back from it). */
+  /**
+   * The first refresh (counted as a return from the sign-in when the page came back from it), once:
+   * later calls answer the same. Nothing asks for the connection before something shows it.
+   */
   start(): Promise<void> {
-    return this.refresh({ returning: this.options.returning ?? false }).then(
+    this.started ??= this.refresh({ returning: this.options.returning ?? false }).then(
       () => undefined,
       () => undefined,
     );
+    return this.started;
   }
 
   /** Stops listening and aborts what runs. */

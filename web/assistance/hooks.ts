@@ -9,7 +9,10 @@ export function useConnection(controller: ConnectionController | null): Connecti
   useEffect(() => {
     if (!controller) return;
     setState(controller.state);
-    return controller.subscribe(() => setState(controller.state));
+    const stop = controller.subscribe(() => setState(controller.state));
+    // The connection is asked about when it is first shown, not when the page starts.
+    void controller.start();
+    return stop;
   }, [controller]);
   return state;
 }

@@ -4,11 +4,12 @@ import { installCloseHandler, invokeHost, isPackaged } from '../host';
 import type { LibraryLike, WorkspaceSlots } from './contract';
 import { CloseHooks } from './closing';
 import { ShellCode } from './errors';
-import { RecoveryReaderControl } from '../records/panels';
 import { FailureScreen, type StartupChoice } from './failure-screen';
+import { lazyPart, PartLoader, type LazyPart } from './lazy-part';
 import type { ShellRuntime } from './offline/runtime';
 import { takeWritingLock } from './lock';
 import type { PanelId } from './panels';
+import type { Root } from './root';
 import { readPreferences } from './preferences';
 import { shellTexts } from './texts';
 
@@ -21,12 +22,18 @@ export interface LibraryAccess {
   startupChoices(): Promise<StartupChoice[]>;
 }
 
+/** What the workspace's module brings: the root view and what it draws. */
+export interface WorkspaceCode {
+  readonly Root: typeof Root;
+  readonly WORKSPACE_SLOTS: WorkspaceSlots;
+}
+
 /** Everything the page needs to boot. */
 export interface ShellOptions {
   root: HTMLElement;
   access: LibraryAccess;
-  /** The workspace's parts, or their module still loading: it loads while the library opens. */
-  slots: WorkspaceSlots | Promise<WorkspaceSlots>;
+  /** The workspace's code, loading while the lock is taken and the library opens. */
+  workspace: LazyPart<WorkspaceCode>;
   /** The page's offline shell, created with the page. */
   runtime: ShellRuntime;
 }
@@ -38,9 +45,6 @@ export interface ShellOptions {
 export async function bootWorkspace(options: ShellOptions, bookId?: string): Promise<LibraryLike> {
   const prefs = readPreferences();
   const t = shellTexts(prefs.language);
-  // The root view brings the workspace and the editor: it loads while the lock and the library open.
-  const rootModule = import('./root');
-  rootModule.catch(() => undefined);
   const release = await takeWritingLock();
   let library: LibraryLike | null = null;
   try {
@@ -56,7 +60,7 @@ export async function bootWorkspace(options: ShellOptions, bookId?: string): Pro
     });
     const opened = library;
     const closing = new CloseHooks();
-    const [{ Root }, slots] = await Promise.all([rootModule, options.slots]);
+    const { Root, WORKSPACE_SLOTS: slots } = await options.workspace.load();
     if (isPackaged()) {
       // A failed close leaves the window open: nothing is lost, the author can try again. A copy
       // being written is cancelled and waited for, so that no half-written file stays behind.
@@ -102,6 +106,9 @@ export async function bootWorkspace(options: ShellOptions, bookId?: string): Pro
   }
 }
 
+// The recovery reader's control is drawn by the failure screen only: its code loads with it.
+const readerPart = lazyPart(() => import('../records/panels').then((m) => m.RecoveryReaderControl));
+
 /** The page's entry: opening screen, boot, and the failure screen when it fails. */
 export function startShell(options: ShellOptions): void {
   const prefs = readPreferences();
@@ -124,7 +131,11 @@ export function startShell(options: ShellOptions): void {
           await bootWorkspace(options, id);
         }}
         reload={() => location.reload()}
-        readerControl={<RecoveryReaderControl language={prefs.language} />}
+        readerControl={
+          <PartLoader part={readerPart} language={prefs.language}>
+            {(RecoveryReaderControl) => <RecoveryReaderControl language={prefs.language} />}
+          </PartLoader>
+        }
       />,
       options.root,
     );

@@ -1,156 +1,77 @@
 /**
- * What each part of the front end draws inside the workspace. Adding a panel is one entry in
- * `PANEL_CONTENT`; its component lives in its own folder.
+ * What each part of the front end draws inside the workspace. Adding a panel is one entry in a
+ * table of `panel-content/` (or a new table there, listed in `PANEL_PARTS`); its component lives in
+ * its own folder. Each table's code loads the first time one of its panels opens: the workspace
+ * draws without them.
  */
-import { CopiesPanel, LibraryCopyLinks, RecoverPanel, WorkshopPanel } from '../archive/panels';
-import { AssistancePanel, ConnectionController, createAssistanceClient } from '../assistance';
-import { ComparisonView } from '../compare';
-import { AutoCopySection } from '../copies';
-import { FullscreenButton, LocationBar, ManuscriptEditor, ManuscriptPage, SessionCounter, SessionPanel, UndoRedo } from '../editor';
-import { ExportPanel } from '../export';
-import { HistoryPanel } from '../history';
-import { ImportPanel } from '../import';
-import { AllScenesTrashed, PlanPanel, StructureKindGroup, TextLanguageGroup, TrashPanel } from '../plan';
-import {
-  GenesisPanel,
-  HistoryContributions,
-  RecoveryReaderControl,
-  ReviewPanel,
-  SceneContributions,
-  VersionOpinions,
-  WorkContributions,
-  type RevealPassage,
-} from '../records/panels';
-import { ReferencesPanel } from '../references';
-import { rememberMatch, RevealRemembered, SearchPanelContent } from '../search';
-import { proposedForkTitle } from '../library';
-import { CollaborationPanel, JoinPanel, SeparatePanel, SyncPanel, SyncStateButton } from '../sync';
+import { ConnectionController, createAssistanceClient } from '../assistance';
+import { FullscreenButton, LocationBar, ManuscriptPage, SessionCounter, SessionPanel, UndoRedo } from '../editor';
+import { AllScenesTrashed } from '../plan';
+import { RevealRemembered } from '../search';
+import { SyncStateButton } from '../sync';
 import { flushSaved } from '../writer';
-import type { PanelContext, PanelTable, WorkspaceSlots, WritingContext } from './contract';
-import { LibraryPanel, WorkDetailsSection } from './library-panel';
-import { AboutPanel } from './offline/about-panel';
-import { PrivacyPanel, SettingsPanel } from './settings-panel';
+import type { PanelRender, PanelTable, WorkspaceSlots, WritingContext } from './contract';
+import { lazyPart, PartLoader, type LazyPart } from './lazy-part';
+import type { PanelId } from './panels';
 
-// The card editor keys its remembered selection by a per-text id.
-const cardKeys = new WeakMap<object, string>();
-function cardKey(text: object): string {
-  let key = cardKeys.get(text);
-  if (!key) cardKeys.set(text, (key = `card-${crypto.randomUUID()}`));
-  return key;
+/** The tables of panel content, each loaded on first use, by the name of its part. */
+export const PANEL_PARTS = {
+  library: lazyPart(() => import('./panel-content/library').then((m) => m.LIBRARY_PANELS)),
+  plan: lazyPart(() => import('./panel-content/plan').then((m) => m.PLAN_PANELS)),
+  records: lazyPart(() => import('./panel-content/records').then((m) => m.RECORDS_PANELS)),
+  references: lazyPart(() => import('./panel-content/references').then((m) => m.REFERENCES_PANELS)),
+  settings: lazyPart(() => import('./panel-content/settings').then((m) => m.SETTINGS_PANELS)),
+  assistance: lazyPart(() => import('./panel-content/assistance').then((m) => m.ASSISTANCE_PANELS)),
+} satisfies Record<string, LazyPart<PanelTable>>;
+
+/** Loads every table of panel content (tests that draw panels at once). */
+export function loadAllPanels(): Promise<unknown> {
+  return Promise.all(Object.values(PANEL_PARTS).map((part) => part.load()));
 }
 
-// A contribution's passage is revealed the way a chosen search result is: remembered for the editor
-// that next shows its scene, which drops any result waiting there.
-const revealPassage =
-  (ctx: PanelContext): RevealPassage =>
-  (sceneId, from, to) => {
-    const text = ctx.writer.work.scenes.find((s) => s.id === sceneId)?.text.toString() ?? '';
-    rememberMatch(ctx.writer, { sceneId, from, to, text: text.slice(from, to), revision: ctx.writer.changeId });
-  };
+// Which part draws each panel with content.
+const PANEL_OF: Readonly<Partial<Record<PanelId, keyof typeof PANEL_PARTS>>> = {
+  library: 'library',
+  archive: 'library',
+  recover: 'library',
+  workshop: 'library',
+  plan: 'plan',
+  search: 'plan',
+  details: 'plan',
+  trash: 'plan',
+  timeline: 'records',
+  sceneContributions: 'records',
+  workContributions: 'records',
+  review: 'records',
+  genesis: 'records',
+  reader: 'records',
+  references: 'references',
+  import: 'plan',
+  export: 'plan',
+  settings: 'settings',
+  privacy: 'settings',
+  about: 'settings',
+  collaboration: 'library',
+  sync: 'library',
+  join: 'library',
+  separate: 'library',
+  assistance: 'assistance',
+};
+
+// A panel drawn from its part once that has loaded; the part's key keeps one loader per part.
+function fromPart(id: PanelId, name: keyof typeof PANEL_PARTS): PanelRender {
+  const part = PANEL_PARTS[name];
+  return (ctx) => (
+    <PartLoader key={name} part={part} language={ctx.prefs.language}>
+      {(table) => table[id]?.(ctx)}
+    </PartLoader>
+  );
+}
 
 /** The content of every panel that has one, by panel id. */
 export const PANEL_CONTENT: PanelTable = {
-  library: (ctx) => (
-    <>
-      <LibraryPanel library={ctx.library} language={ctx.prefs.language} showNotice={ctx.showNotice} openWork={ctx.openWork} />
-      <div class="library-join-link">
-        <button type="button" class="open-join" onClick={() => ctx.openPanel('join')}>
-          {`${ctx.panelTitle('join')}…`}
-        </button>
-      </div>
-      <LibraryCopyLinks language={ctx.prefs.language} openPanel={ctx.openPanel} />
-    </>
-  ),
-  archive: (ctx) => {
-    const copies = ctx.copies;
-    return (
-      <CopiesPanel
-        language={ctx.prefs.language}
-        library={ctx.library}
-        openPanel={ctx.openPanel}
-        autoCopies={
-          copies
-            ? (prepared) => (
-                <AutoCopySection
-                  manager={copies}
-                  language={ctx.prefs.language}
-                  archive={prepared.archive}
-                  stored={prepared.stored}
-                  panelBusy={prepared.busy || ctx.library.busy}
-                />
-              )
-            : undefined
-        }
-      />
-    );
-  },
-  recover: (ctx) => <RecoverPanel language={ctx.prefs.language} library={ctx.library} />,
-  workshop: (ctx) => <WorkshopPanel language={ctx.prefs.language} library={ctx.library} />,
-  plan: (ctx) => (
-    <PlanPanel
-      ctx={ctx}
-      search={<SearchPanelContent ctx={ctx} inline />}
-      details={<WorkDetailsSection library={ctx.library} language={ctx.prefs.language} />}
-    />
-  ),
-  search: (ctx) => <SearchPanelContent ctx={ctx} />,
-  timeline: (ctx) => (
-    <HistoryPanel
-      writer={ctx.writer}
-      language={ctx.prefs.language}
-      sceneId={ctx.sceneId}
-      showNotice={ctx.showNotice}
-      // Another scene of the reading starts a fresh comparison.
-      renderComparison={(input) => <ComparisonView key={input.sceneId} before={input.versionText} after={input.currentText} language={ctx.prefs.language} />}
-      renderOpinions={(publication) => <VersionOpinions language={ctx.prefs.language} review={publication} />}
-      renderContributions={(input) => (
-        <HistoryContributions language={ctx.prefs.language} writer={ctx.writer} sceneId={input.sceneId} version={input.version} contributions={input.contributions} />
-      )}
-    />
-  ),
-  sceneContributions: (ctx) => <SceneContributions ctx={ctx} reveal={revealPassage(ctx)} />,
-  workContributions: (ctx) => <WorkContributions ctx={ctx} reveal={revealPassage(ctx)} />,
-  review: (ctx) => <ReviewPanel ctx={ctx} />,
-  genesis: (ctx) => <GenesisPanel language={ctx.prefs.language} prepare={() => ctx.library.exportGenesis()} writer={ctx.writer} />,
-  reader: (ctx) => <RecoveryReaderControl language={ctx.prefs.language} />,
-  references: (ctx) => (
-    <ReferencesPanel
-      ctx={ctx}
-      onCardEditor={(undoManager) => ctx.setCard({ undoManager })}
-      editor={(card) => (
-        <ManuscriptEditor
-          sceneId={cardKey(card.text)}
-          text={card.text}
-          undoManager={card.undoManager}
-          focus="all"
-          format="prose"
-          label={card.label}
-          language={null}
-          awareness={null}
-          onView={(view) => ctx.setCard({ view })}
-          frenchSpacing={ctx.prefs.frenchSpacing}
-        />
-      )}
-    />
-  ),
-  trash: (ctx) => <TrashPanel ctx={ctx} />,
-  import: (ctx) => <ImportPanel ctx={ctx} />,
-  export: (ctx) => <ExportPanel ctx={ctx} />,
-  details: (ctx) => (
-    <>
-      <WorkDetailsSection library={ctx.library} language={ctx.prefs.language} open />
-      <StructureKindGroup ctx={ctx} />
-      <TextLanguageGroup ctx={ctx} />
-    </>
-  ),
-  settings: (ctx) => <SettingsPanel prefs={ctx.prefs} onChange={ctx.setPrefs} openPrivacy={() => ctx.openPanel('privacy')} />,
-  privacy: (ctx) => <PrivacyPanel language={ctx.prefs.language} />,
-  about: (ctx) => <AboutPanel runtime={ctx.runtime} library={ctx.library} language={ctx.prefs.language} showNotice={ctx.showNotice} />,
-  collaboration: (ctx) => <CollaborationPanel ctx={ctx} contributions={<SceneContributions ctx={ctx} reveal={revealPassage(ctx)} />} />,
-  sync: (ctx) => <SyncPanel ctx={ctx} />,
-  join: (ctx) => <JoinPanel ctx={ctx} />,
-  separate: (ctx) => <SeparatePanel ctx={ctx} proposedTitle={proposedForkTitle(ctx.work.title, ctx.prefs.language)} />,
-  assistance: (ctx) => <AssistancePanel ctx={ctx} noScene={<AllScenesTrashed ctx={ctx} />} />,
+  ...Object.fromEntries(Object.entries(PANEL_OF).map(([id, name]) => [id, fromPart(id as PanelId, name)])),
+  // The session's counter is drawn with the workspace already.
   session: (ctx) => (
     <SessionPanel session={ctx.session} words={ctx.words} language={ctx.prefs.language} scenes={ctx.work.scenes.filter((s) => !s.trashed).length} />
   ),

@@ -11,10 +11,12 @@
  *     Library, the preferences (`ctx.prefs.language` picks the texts), and the workspace's
  *     services (`ctx.showNotice`, `ctx.requestName`, `ctx.openPanel`, `ctx.selectScene`,
  *     `ctx.panelTitle`). Export it from the folder's `index.ts`.
- *  2. Add one entry to `PANEL_CONTENT` in `web/shell/composition.tsx`:
+ *  2. Add one entry to a table of `web/shell/panel-content/` (the group its code loads with):
  *       search: (ctx) => <SearchPanel ctx={ctx} />,
- *     The panel ids, their titles, rail families, back targets and tab groups are already in
- *     `web/shell/panels.ts`; a panel without an entry shows that it is coming.
+ *     and name its group in `PANEL_OF` of `web/shell/composition.tsx`. A group's code loads the
+ *     first time one of its panels opens (what the workspace itself imports comes with the
+ *     workspace). The panel ids, their titles, rail families, back targets and tab groups
+ *     are already in `web/shell/panels.ts`; a panel without an entry shows that it is coming.
  *
  * Texts: each folder keeps its own two-language table (`texts.ts`, the same keys under "fr" and
  * "en", keyed by `Language` from `web/base`); a panel's title comes from `ctx.panelTitle(id)`.

@@ -1,18 +1,21 @@
 /** Entry module of the page. */
 import { installFullscreenKeys } from '../editor/fullscreen';
-import { Library } from '../library';
 import { startShell } from './boot';
 import { isPackaged } from '../host';
+import { lazyPart } from './lazy-part';
 import { ShellRuntime } from './offline/runtime';
 
 // Start-up figures read by diagnostics and benchmarks.
 performance.mark('mirl:module');
 
-// What the workspace draws (the editor, every panel) is most of the page's code: it loads
-// while the writing lock is taken and the library opens, not before the page's first script.
-const slots = import('./composition').then((m) => m.WORKSPACE_SLOTS);
-// A failure to load is the boot's to report, when it awaits the parts.
-slots.catch(() => undefined);
+// What the workspace draws (the editor, every panel) is most of the page's code, and the Library
+// brings the storage and the model: both load while the first script draws the opening screen and
+// takes the writing lock. A load that failed is tried again when the failure screen opens a work;
+// until then the failure is the boot's to report.
+const workspace = lazyPart(() => import('./workspace-code'));
+const library = lazyPart(() => import('../library').then((m) => m.Library));
+workspace.load().catch(() => undefined);
+library.load().catch(() => undefined);
 
 const root = document.getElementById('app');
 // The fullscreen keys work from the first screen on, inside the desktop host.
@@ -21,10 +24,10 @@ if (root) {
   startShell({
     root,
     access: {
-      open: (options) => Library.open(options),
-      startupChoices: () => Library.startupChoices(),
+      open: async (options) => (await library.load()).open(options),
+      startupChoices: async () => (await library.load()).startupChoices(),
     },
-    slots,
+    workspace,
     runtime: new ShellRuntime(),
   });
 }

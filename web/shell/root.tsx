@@ -56,8 +56,9 @@ export function Root(props: {
   const [signingIn, setSigningIn] = useState(false);
   useEffect(() => {
     if (!assistance) return;
+    // Its first refresh waits for the panel that shows it (coming back from the sign-in opens that
+    // panel): the assistance program is not started to draw the workspace.
     const stop = assistance.subscribe(() => setSigningIn(assistance.state.signingIn));
-    void assistance.start();
     return () => {
       stop();
       assistance.close();

@@ -28,7 +28,9 @@ export function useWorkspaceKeys(
   openPanel: (id: PanelId | null) => void,
   stepScene: (direction: 1 | -1) => void,
 ): void {
-  useEffect(() => {
+  // Installed as the panel is drawn, not after the next paint: a key pressed at once (Escape
+  // right after opening a panel whose code is still loading) meets the panel it sees.
+  useLayoutEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       const root = els.root.current;
       if (!root) return;

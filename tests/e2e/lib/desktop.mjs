@@ -222,6 +222,9 @@ export async function startSession(
     });
     const session = new Session(base, created.sessionId, driver, () => log);
     try {
+      // An element looked for may still be on its way (a panel's code loads when it first opens):
+      // lookups wait for it a while, as a user would.
+      await session.cmd('POST', '/timeouts', { implicit: 10000 });
       await until(async () => (await session.url()).startsWith('app://localhost/'), 15000, 'the page');
       await until(() => session.execute(`return ${ready}`), 20000, 'page boot');
     } catch (e) {

@@ -4,7 +4,7 @@ import type { ConnectionController } from '../../assistance';
 import type { Language } from '../../base';
 import { renameWork, setDetails } from '../../model';
 import type { Writer } from '../../writer';
-import { WORKSPACE_SLOTS } from '../composition';
+import { loadAllPanels, WORKSPACE_SLOTS } from '../composition';
 import type { LibraryLike, WorkspaceSlots } from '../contract';
 import { showNotice } from '../notice';
 import type { PanelId } from '../panels';
@@ -14,6 +14,9 @@ import { Workspace } from '../workspace';
 
 // Component tests draw their panel inside the real workspace, so that the name
 // dialog, the notice and scene selection are the shell's own.
+
+// Every panel's code is there before a test draws one, as after its first opening in the page.
+await loadAllPanels();
 
 // The open work is the library's only entry; its details go straight to the work.
 const library = (writer: Writer, overrides: Partial<LibraryLike>): LibraryLike =>
