@@ -18,7 +18,18 @@ describe('browser edition search and comparison', () => {
   after(async () => edition?.stop());
 
   const status = () => page.locator('.search-status').textContent();
-  const waitStatus = (text) => page.waitForFunction((t) => document.querySelector('.search-status')?.textContent === t, text, WAIT);
+  const waitStatus = async (text) => {
+    try {
+      await page.waitForFunction((t) => document.querySelector('.search-status')?.textContent === t, text, WAIT);
+    } catch (error) {
+      const seen = await page.evaluate(() => ({
+        status: document.querySelector('.search-status')?.textContent ?? null,
+        query: document.querySelector('input[type=search]')?.value ?? null,
+        focus: document.activeElement?.className ?? null,
+      }));
+      throw new Error(`waiting for "${text}", the page shows ${JSON.stringify(seen)}`, { cause: error });
+    }
+  };
   const saved = () => page.waitForFunction(() => document.querySelector('.save-state')?.classList.contains('saved'), null, WAIT);
   const editorText = () => page.locator('.cm-content').innerText();
 
@@ -56,8 +67,8 @@ describe('browser edition search and comparison', () => {
   });
 
   test('replace with a preview, then one undo brings the text back', async () => {
+    // Typing at once after Ctrl+F: every key goes to the search field, none into the selected text.
     await page.keyboard.press('Control+f');
-    await page.waitForSelector('.search-panel input[type=search]', WAIT);
     await page.keyboard.type('phare');
     await waitStatus('Passages trouvés · 1–40');
     await page.click('.search-replace summary');

@@ -1,6 +1,6 @@
 /** The search panel: find a word or passage across the active scenes, page, jump, replace. */
 import type { Language } from '../base';
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState, useLayoutEffect } from 'preact/hooks';
 import { SearchLimit } from './limits';
 import { ReplaceSection } from './replace-section';
 import { ResultList } from './result-list';
@@ -55,7 +55,8 @@ export function SearchPanel(props: SearchPanelProps) {
   const cursor = stack[stack.length - 1];
   const search = useSearch(writer, query, caseSensitive, cursor, props.searchOptions);
 
-  useEffect(() => {
+  // Before the next key event: a key typed right after Ctrl+F belongs to the field, not the text.
+  useLayoutEffect(() => {
     if (!inline) field.current?.focus();
   }, []);
 

@@ -68,6 +68,10 @@ export function useWorkspaceKeys(
         if (e.defaultPrevented || fromPanelField || (el && panel && (hasDraft(el) || hasPendingAction(el)))) return;
         e.preventDefault();
         e.stopPropagation();
+        // While the panel's code may still be loading, keys must not land in the manuscript: the
+        // panel takes the focus it finds free, then its field once drawn.
+        const active = document.activeElement;
+        if (panel !== 'search' && active instanceof HTMLElement && active.closest('.cm-editor')) active.blur();
         openPanel('search');
       }
     };
