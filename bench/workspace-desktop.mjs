@@ -50,6 +50,8 @@ try {
   const prose = await session.run(typingProbe, [KEYS, 60, WARMUP]);
   // A 200,000-character scene in a new work.
   await session.click('.rail-library');
+  // The library panel's code loads when it first opens in this process.
+  await until(() => session.execute(`return [...document.querySelectorAll('.library-panel button')].some((b) => b.textContent === 'Créer un ouvrage')`), 20000, 'library panel');
   await session.execute(`[...document.querySelectorAll('.library-panel button')].find((b) => b.textContent === 'Créer un ouvrage').click(); return null;`);
   await session.type('.create-work input', 'Banc d’essai');
   await session.execute(`document.querySelector('.create-work button[type=submit]').click(); return null;`);
