@@ -4,7 +4,8 @@ import { appendFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { BUILD } from '../../tests/e2e/lib/paths.mjs';
 
-const FILE = join(BUILD, 'bench', 'goals.jsonl');
+// A bench bundled into build/bench/ is told the file by its runner: its own path says nothing of the repository.
+const FILE = process.env.MIRL_BENCH_GOALS || join(BUILD, 'bench', 'goals.jsonl');
 
 function figure(value, unit) {
   return `${value.toFixed(unit === 'ms' ? 1 : 2)} ${unit}`;

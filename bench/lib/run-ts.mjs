@@ -10,4 +10,5 @@ const entry = resolve(process.argv[2]);
 const out = join(BUILD, 'bench', basename(entry).replace(/\.ts$/, '.mjs'));
 mkdirSync(join(BUILD, 'bench'), { recursive: true });
 writeFileSync(out, await bundlePage(entry, { platform: 'node' }));
+process.env.MIRL_BENCH_GOALS ||= join(BUILD, 'bench', 'goals.jsonl');
 await import(pathToFileURL(out).href);
