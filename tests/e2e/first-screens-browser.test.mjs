@@ -264,7 +264,13 @@ describe('browser edition: the first screens', () => {
     // Focus alone, no click: the cursor must be where it was left.
     await page.focus('.cm-content');
     await page.keyboard.type('§');
-    await page.waitForFunction(() => document.querySelector('.cm-content')?.innerText.includes('Au§ milieu.'), null, WAIT);
+    await page
+      .waitForFunction(() => document.querySelector('.cm-content')?.innerText.includes('Au§ milieu.'), null, WAIT)
+      .catch(async (error) => {
+        // Say where the key went and what was remembered, so a failure tells which half is wrong.
+        const seen = await page.evaluate(() => ({ text: document.querySelector('.cm-content')?.innerText, remembered: localStorage.getItem('mirl.positions.v1') }));
+        throw new Error(`the key did not land after "Au": ${JSON.stringify(seen)}`, { cause: error });
+      });
     await page.keyboard.press('Backspace');
   });
 
