@@ -26,6 +26,8 @@ export async function applyMergedState(doc: Y.Doc, merged: Uint8Array, rest: rea
   // A state written whole applies whole: anything left waiting for missing parts is not one.
   if (doc.store.pendingStructs !== null || doc.store.pendingDs !== null) throw new Error('Incomplete merged state.');
   await replayUpdates(doc, rest, 'replay');
+  // Later records left waiting on parts the state should have held: the plain replay decides.
+  if (doc.store.pendingStructs !== null || doc.store.pendingDs !== null) throw new Error('Incomplete merged state.');
   readWorkView(doc);
 }
 
