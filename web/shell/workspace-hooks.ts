@@ -83,7 +83,9 @@ export function useWorkspaceKeys(
 /** Closes the open panel on a click outside it, unless that click ends a selection or would lose a draft. */
 export function useClickOutside(els: WorkspaceElements, panel: PanelId | null, closePanel: () => void): void {
   const pointerDown = useRef<{ x: number; y: number } | null>(null);
-  useEffect(() => {
+  // Like the keys: installed as the panel is drawn, so a click right after it opens meets it.
+  // The click that opened it cannot close it, however fast this runs: buttons never close.
+  useLayoutEffect(() => {
     const down = (e: PointerEvent) => (pointerDown.current = { x: e.clientX, y: e.clientY });
     const click = (e: MouseEvent) => {
       const el = els.panel.current;

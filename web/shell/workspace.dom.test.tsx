@@ -67,6 +67,18 @@ describe('workspace', () => {
     expect(panelId(root)).toBe('plan');
   });
 
+  test('a click in the writing area right after a panel opens closes it; the click that opened it does not', async () => {
+    const root = mountWorkspace(await writerWith([['Chapitre I', ['Une']]]), null, 'fr', slots);
+    // Not through act: the page draws on its own, and the click comes before the next paint.
+    root.querySelector<HTMLElement>('.rail-work')!.click();
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(panelId(root)).toBe('plan');
+    root.querySelector<HTMLElement>('.active-scene')!.click();
+    await step(() => undefined);
+    expect(panelId(root)).toBeNull();
+  });
+
   test('Ctrl+F opens search unless the open panel holds a draft or the key comes from its field', async () => {
     const root = mountWorkspace(await writerWith([['Chapitre I', ['Une']]]), 'plan', 'fr', slots);
     const field = root.querySelector<HTMLInputElement>('.draft-field')!;
