@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { ExportFormat } from './formats';
 import { CopyFrame } from './copy-frame';
 import { readingCopyFileName } from './file-name';
@@ -86,7 +86,7 @@ export function ReadingCopySection(props: {
 
   const isOpen = state.kind === 'open';
   // Escape closes the copy, not the panel: the open section counts as an inline action.
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (!isOpen) return;
     // The copy takes the focus, so the keys scroll it at once.
     area.current?.focus();

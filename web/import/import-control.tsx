@@ -3,7 +3,7 @@
  * dialog. In add mode the draft joins the open work; in new-work mode it
  * becomes a work of its own. Nothing changes before the author confirms.
  */
-import { useEffect, useId, useRef, useState } from 'preact/hooks';
+import { useEffect, useId, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { Language } from '../base';
 import { capacityMessage, cutUnits, type ImportDraft } from '../model';
 import { ImportCode } from './errors';
@@ -72,7 +72,7 @@ export function ImportControl(props: ImportControlProps) {
   useEffect(() => () => reading.current?.abort(), []);
   // The dialog takes the focus when it opens, so that Escape and Tab act in it.
   const dialogOpen = state.step === 'dialog' || state.step === 'confirming';
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (dialogOpen) dialog.current?.focus();
   }, [dialogOpen]);
 

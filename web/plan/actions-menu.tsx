@@ -52,7 +52,7 @@ function Menu(props: { label: string; items: MenuItem[]; button: HTMLButtonEleme
     };
   }, [button, onClose]);
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     ref.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
     const outside = (e: PointerEvent) => {
       const target = e.target as Node | null;

@@ -1,5 +1,5 @@
 /** Replacing every match after a preview, as one Writer operation. */
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { SearchLimit } from './limits';
 import { isPreviewCurrent, previewOutcome, replacementKey, type ReplacementPreview } from './preview';
 import { Excerpt, ResultPlace } from './result-list';
@@ -62,7 +62,7 @@ export function ReplaceSection(props: ReplaceSectionProps) {
   useEffect(() => () => running.current?.abort(), []);
 
   // A new preview sits below the fold of the panel: bring it, and the reader's focus, to it.
-  useEffect(() => {
+  useLayoutEffect(() => {
     const heading = previewHeading.current;
     if (!preview || !heading) return;
     heading.parentElement?.scrollIntoView?.({ block: 'nearest' });

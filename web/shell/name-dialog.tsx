@@ -1,5 +1,5 @@
 /** The small inline form used for every naming or choice request. */
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { Language, LocalText } from '../base';
 import { shellTexts } from './texts';
 
@@ -38,8 +38,9 @@ export function NameDialog(props: {
   const [running, setRunning] = useState(false);
   const form = useRef<HTMLFormElement>(null);
   const field = useRef<HTMLInputElement & HTMLSelectElement>(null);
-  useEffect(() => {
-    // The whole form in view, its buttons included, then the field for the keyboard.
+  useLayoutEffect(() => {
+    // The whole form in view, its buttons included, then the field for the keyboard — as it is
+    // drawn, not after the next paint, so a name typed at once goes into the field.
     form.current?.scrollIntoView?.({ block: 'nearest' });
     field.current?.focus({ preventScroll: true });
   }, []);

@@ -79,6 +79,14 @@ describe('workspace', () => {
     expect(panelId(root)).toBeNull();
   });
 
+  test('a naming form takes the keyboard as it is drawn, before the next paint', async () => {
+    const root = mountWorkspace(await writerWith([['Chapitre I', ['Une']]]), 'plan', 'fr', slots);
+    root.querySelector<HTMLElement>('.work-title-button')!.click();
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(document.activeElement).toBe(root.querySelector('.name-dialog input'));
+  });
+
   test('Ctrl+F opens search unless the open panel holds a draft or the key comes from its field', async () => {
     const root = mountWorkspace(await writerWith([['Chapitre I', ['Une']]]), 'plan', 'fr', slots);
     const field = root.querySelector<HTMLInputElement>('.draft-field')!;

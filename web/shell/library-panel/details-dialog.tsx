@@ -1,5 +1,5 @@
 /** The details form of one work: title, author and summary. */
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { Language } from '../../base';
 import type { BookEntry, LibraryLike } from '../contract';
 import { LIBRARY_PANEL_TEXTS } from './texts';
@@ -17,7 +17,7 @@ export interface BookDialogProps {
 
 /** Brings a dialog just opened into view and puts focus in its first field. */
 export function useOpenedInView(form: { current: HTMLFormElement | null }, enabled = true): void {
-  useEffect(() => {
+  useLayoutEffect(() => {
     const el = form.current;
     if (!enabled || !el) return;
     el.scrollIntoView?.({ block: 'nearest' });
