@@ -1,5 +1,5 @@
 /** Redrawing the panel from the connection controller and the current request. */
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useState } from 'preact/hooks';
 import type { ConnectionController, ConnectionState } from './connection-controller';
 import type { AssistanceRequest } from './request';
 
@@ -20,5 +20,6 @@ export function useConnection(controller: ConnectionController | null): Connecti
 /** Redraws on every change of `request` (its proposal, its application, its withdrawal). */
 export function useRequestChanges(request: AssistanceRequest | null): void {
   const [, setCount] = useState(0);
-  useEffect(() => request?.subscribe(() => setCount((n) => n + 1)), [request]);
+  // Subscribed as drawn, so no change between drawing and the next paint is missed.
+  useLayoutEffect(() => request?.subscribe(() => setCount((n) => n + 1)), [request]);
 }

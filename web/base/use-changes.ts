@@ -1,5 +1,5 @@
 /** Redrawing a component whenever something it shows reports a change. */
-import { useEffect, useState } from 'preact/hooks';
+import { useLayoutEffect, useState } from 'preact/hooks';
 
 /** Anything with change notifications: a Writer, the Library. */
 export interface ChangeSource {
@@ -9,6 +9,8 @@ export interface ChangeSource {
 /** Redraws the calling component on every change `source` reports; answers how many there were. */
 export function useChanges(source: ChangeSource): number {
   const [count, setCount] = useState(0);
-  useEffect(() => source.subscribe(() => setCount((n) => n + 1)), [source]);
+  // Subscribed as the component is drawn: after the next paint, a change reported in between
+  // would be missed and the component would show it only at the next one.
+  useLayoutEffect(() => source.subscribe(() => setCount((n) => n + 1)), [source]);
   return count;
 }

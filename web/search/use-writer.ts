@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useState } from 'preact/hooks';
 import type { Writer } from '../writer';
 
 /** What the search panel needs of the Writer. */
@@ -7,7 +7,8 @@ export type SearchWriter = Pick<Writer, 'changeId' | 'work' | 'subscribe' | 'rep
 /** Redraws on every document update and save-state change of the Writer. */
 export function useWriterChanges(writer: SearchWriter): void {
   const [, setTick] = useState(0);
-  useEffect(() => writer.subscribe(() => setTick((n) => n + 1)), [writer]);
+  // Subscribed as drawn, so no change between drawing and the next paint is missed.
+  useLayoutEffect(() => writer.subscribe(() => setTick((n) => n + 1)), [writer]);
 }
 
 /** A flag that turns false when the component is gone, so late answers are dropped. */
