@@ -1,5 +1,5 @@
 /** One version read: a scene of it, its outline and counts, and the three restores. */
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { TextPagesView } from '../compare';
 import type { SceneView, Snapshot } from '../model';
 import type { ContributionList, PublicationReview } from '../records';
@@ -52,7 +52,8 @@ export function ReadingView(props: ReadingProps) {
   const [confirming, setConfirming] = useState<RestoreKind | null>(null);
   const heading = useRef<HTMLHeadingElement>(null);
 
-  useEffect(() => heading.current?.focus(), []);
+  // Focus as it is drawn: keys pressed at once act here, not on what opened it.
+  useLayoutEffect(() => heading.current?.focus(), []);
 
   const entry = entries.find((e) => e.id === picked) ?? entries[0] ?? null;
   const now = entry ? work?.scenes.find((s) => s.id === entry.id) : undefined;

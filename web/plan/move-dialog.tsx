@@ -1,5 +1,5 @@
 /** The move dialog: target chapter (scenes) and position, as an inline action. */
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { WorkView } from '../model';
 import type { Language } from '../base';
 import type { PlanItem } from './moves';
@@ -35,7 +35,8 @@ export function MoveDialog(props: {
   const [before, setBefore] = useState('');
   const [error, setError] = useState('');
   const first = useRef<HTMLSelectElement>(null);
-  useEffect(() => first.current?.focus(), []);
+  // Focus as it is drawn: keys pressed at once act here, not on what opened it.
+  useLayoutEffect(() => first.current?.focus(), []);
 
   const series = work.series !== undefined;
   const labels = shownChapterLabels(work, language);
