@@ -176,11 +176,6 @@ async function openLargest(runs: number, plainRuns: number) {
     await j.mergedState.discard();
     j.close();
   };
-  const plain: number[] = [];
-  for (let i = 0; i < plainRuns; i++) {
-    await discard();
-    plain.push(await timedOpen(id, characters));
-  }
   const keeper = await openWriter(id);
   const merged = Y.encodeStateAsUpdate(keeper.doc);
   let t0 = performance.now();
@@ -242,6 +237,13 @@ async function openLargest(runs: number, plainRuns: number) {
     apply.push(timeOf(t0));
     doc.destroy();
     floor.push(decrypt[i] + apply[i]);
+  }
+  // The plain replays come last: the garbage of 20,000 records decrypted and replayed would
+  // otherwise be collected during the openings from the merged state measured after them.
+  const plain: number[] = [];
+  for (let i = 0; i < plainRuns; i++) {
+    await discard();
+    plain.push(await timedOpen(id, characters));
   }
   await eraseWork(id);
   return { records: data.updates.length, characters, mergedBytes: merged.length, keepMs, plain, withMerged, decrypt, apply, floor, bareRead, steps };
