@@ -20,6 +20,7 @@ function reportOpen(where, o) {
   console.log(`| Writer.open to an editable scene, from the kept merged state (${o.withMerged.length} runs) | ${p(o.withMerged)} |`);
   console.log(`| floor: AES-GCM decryption of the merged state's bytes | ${p(o.decrypt)} |`);
   console.log(`| floor: Y.applyUpdate of the merged state | ${p(o.apply)} |`);
+  console.log(`| outside the floor: a bare IndexedDB read of the kept record and its Blob's bytes | ${p(o.bareRead)} |`);
   console.log(`| of an opening: database and key | ${p(o.steps.database)} |`);
   console.log(`| of an opening: the one read and its decryption | ${p(o.steps.read)} |`);
   console.log(`| of an opening: apply and read the work | ${p(o.steps.apply)} |`);

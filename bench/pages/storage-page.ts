@@ -2,7 +2,7 @@
 // answers raw samples; the Node side summarises them.
 import { Y } from '../../web/testing/yjs';
 import { initializeWork, readWorkView } from '../../web/model';
-import { eraseWork, openJournal, seal, unseal, type ArchiveData } from '../../web/storage';
+import { MERGED_STATE_KEY, WORK_DATABASE_PREFIX, eraseWork, openJournal, seal, unseal, type ArchiveData } from '../../web/storage';
 import { applyMergedState, replayUpdates, Writer } from '../../web/writer';
 import { whenSaved } from '../../web/writer/testing';
 
@@ -176,11 +176,6 @@ async function openLargest(runs: number, plainRuns: number) {
     await j.mergedState.discard();
     j.close();
   };
-  const plain: number[] = [];
-  for (let i = 0; i < plainRuns; i++) {
-    await discard();
-    plain.push(await timedOpen(id, characters));
-  }
   const keeper = await openWriter(id);
   const merged = Y.encodeStateAsUpdate(keeper.doc);
   let t0 = performance.now();
@@ -207,6 +202,26 @@ async function openLargest(runs: number, plainRuns: number) {
     j.close();
   }
 
+  // What the floor leaves out: IndexedDB handing back the kept record and its Blob's bytes, alone.
+  const bareRead: number[] = [];
+  for (let i = 0; i < runs; i++) {
+    const db = await new Promise<IDBDatabase>((resolve, reject) => {
+      const r = indexedDB.open(WORK_DATABASE_PREFIX + id);
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+    t0 = performance.now();
+    const record = await new Promise<{ ciphertext: Blob | Uint8Array }>((resolve, reject) => {
+      const r = db.transaction('metadata', 'readonly').objectStore('metadata').get(MERGED_STATE_KEY);
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+    const bytes = record.ciphertext instanceof Blob ? await record.ciphertext.arrayBuffer() : record.ciphertext;
+    bareRead.push(timeOf(t0));
+    db.close();
+    if (bytes.byteLength < merged.length) throw new Error('the kept merged state is shorter than the state');
+  }
+
   const key = await crypto.subtle.generateKey({ name: 'AES-GCM', length: 256 }, false, ['encrypt', 'decrypt']);
   const sealed = await seal(key, 'bench', merged);
   const decrypt: number[] = [];
@@ -223,8 +238,15 @@ async function openLargest(runs: number, plainRuns: number) {
     doc.destroy();
     floor.push(decrypt[i] + apply[i]);
   }
+  // The plain replays come last: the garbage of 20,000 records decrypted and replayed would
+  // otherwise be collected during the openings from the merged state measured after them.
+  const plain: number[] = [];
+  for (let i = 0; i < plainRuns; i++) {
+    await discard();
+    plain.push(await timedOpen(id, characters));
+  }
   await eraseWork(id);
-  return { records: data.updates.length, characters, mergedBytes: merged.length, keepMs, plain, withMerged, decrypt, apply, floor, steps };
+  return { records: data.updates.length, characters, mergedBytes: merged.length, keepMs, plain, withMerged, decrypt, apply, floor, bareRead, steps };
 }
 
 (globalThis as { storageBench?: unknown }).storageBench = { saveLatency, largeJournal, openLargest };
