@@ -145,6 +145,37 @@ describe('Journal', () => {
     await eraseWork(never);
     expect(await rejection(openJournal(never))).toBe('MIRL_WORK_ERASED');
   });
+
+  test('a marker set by another connection between writes refuses each write and leaves every store as it was', async () => {
+    const id = freshWorkId();
+    const j = await journal(id);
+    const head = await j.append(bytes(1));
+    await j.history.mark('manual', 'avant');
+    // Another tab erasing this work: here only the marker, so that a write that went through would show.
+    const other = await rawOpen(WORK_DATABASE_PREFIX + id, 2);
+    const contents = async () =>
+      Promise.all(['metadata', 'updates', 'versions'].map((store) => rawRequest(other, store, 'readonly', (s) => s.getAllKeys())));
+    try {
+      await rawRequest(other, 'metadata', 'readwrite', (s) => s.put(true, 'erased'));
+      const before = await contents();
+      const writes: [string, () => Promise<unknown>][] = [
+        ['append', () => j.append(bytes(2))],
+        ['a second append', () => j.append(bytes(3))],
+        ['merged state', () => j.mergedState.write(bytes(9, 9), head)],
+        ['version', () => j.history.mark('manual', 'après')],
+        ['receipt', () => j.permanence.save('A'.repeat(43), new TextEncoder().encode('{}'))],
+        ['restore', () => j.archive.restore(archive([1]), 'a'.repeat(64))],
+      ];
+      for (const [name, write] of writes) expect([name, await rejection(write())]).toEqual([name, 'MIRL_WORK_ERASED']);
+      expect(await contents()).toEqual(before);
+      // Appends made at once, as a burst of saves would, are refused alike.
+      const burst = await Promise.all([1, 2, 3].map((n) => rejection(j.append(bytes(n, n)))));
+      expect(burst).toEqual(['MIRL_WORK_ERASED', 'MIRL_WORK_ERASED', 'MIRL_WORK_ERASED']);
+      expect(await contents()).toEqual(before);
+    } finally {
+      other.close();
+    }
+  });
 });
 
 describe('Journal archives', () => {
