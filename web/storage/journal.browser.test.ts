@@ -41,6 +41,28 @@ describe('Journal', () => {
     expect(await j.load(heads[1])).toEqual([bytes(1, 1), bytes(2, 2)]);
   });
 
+  test('an envelope sealed ahead serves one append of those very bytes; bytes never appended write nothing', async () => {
+    const id = freshWorkId();
+    const j = await journal(id);
+    const typed = bytes(5, 5);
+    j.sealAhead(typed);
+    j.sealAhead(bytes(6));
+    await j.append(typed);
+    await j.append(typed);
+    // Equal bytes in another array are sealed on their own.
+    j.sealAhead(bytes(7));
+    await j.append(bytes(7));
+    expect(await j.load()).toEqual([typed, typed, bytes(7)]);
+    const raw = await rawOpen(WORK_DATABASE_PREFIX + id, 2);
+    try {
+      const stored = await rawRequest(raw, 'updates', 'readonly', (s) => s.getAll());
+      const ivs = new Set(stored.map((e: { iv: Uint8Array }) => [...e.iv].join()));
+      expect(ivs.size).toBe(3);
+    } finally {
+      raw.close();
+    }
+  });
+
   test('versions: refused on an empty journal, listed newest first, replayed up to their head', async () => {
     const j = await journal(freshWorkId());
     expect(await rejection(j.history.mark('manual', ''))).toBe('Save the manuscript before creating a version.');
