@@ -99,7 +99,7 @@ export function request<T>(req: IDBRequest<T>): Promise<T> {
 
 /** How `transact` runs a transaction. */
 export interface TransactionOptions {
-  /** Read `metadata` "erased" first and refuse with `MIRL_WORK_ERASED` when set. */
+  /** Read `metadata` "erased" before the body's requests and refuse with `MIRL_WORK_ERASED` when set. */
   readonly tombstone?: boolean;
   /** Write transactions are strict unless told otherwise. */
   readonly relaxed?: boolean;
@@ -136,8 +136,18 @@ export async function transact<T>(
   done.catch(() => undefined);
   let result: T;
   try {
-    if (options.tombstone) await assertNotErased(tx);
-    result = await body(tx);
+    if (options.tombstone) {
+      // The tombstone is asked first and the body's requests queue right behind it, without a round
+      // trip between them: an erased work aborts the transaction, which undoes whatever the body wrote,
+      // and its error is the only one passed on.
+      const erased = request(tx.objectStore('metadata').get('erased'));
+      const running = start(body, tx);
+      running.catch(() => undefined);
+      if ((await erased) === true) throw new Error(StorageCode.workErased);
+      result = await running;
+    } else {
+      result = await body(tx);
+    }
   } catch (error) {
     failure = { error };
     try {
@@ -152,7 +162,11 @@ export async function transact<T>(
   return result;
 }
 
-async function assertNotErased(tx: IDBTransaction): Promise<void> {
-  const erased = await request(tx.objectStore('metadata').get('erased'));
-  if (erased === true) throw new Error(StorageCode.workErased);
+/** The body's outcome as a promise, a synchronous throw included. */
+function start<T>(body: (tx: IDBTransaction) => Promise<T> | T, tx: IDBTransaction): Promise<T> {
+  try {
+    return Promise.resolve(body(tx));
+  } catch (error) {
+    return Promise.reject(error);
+  }
 }

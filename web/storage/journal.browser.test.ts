@@ -41,6 +41,28 @@ describe('Journal', () => {
     expect(await j.load(heads[1])).toEqual([bytes(1, 1), bytes(2, 2)]);
   });
 
+  test('an envelope sealed ahead serves one append of those very bytes; bytes never appended write nothing', async () => {
+    const id = freshWorkId();
+    const j = await journal(id);
+    const typed = bytes(5, 5);
+    j.sealAhead(typed);
+    j.sealAhead(bytes(6));
+    await j.append(typed);
+    await j.append(typed);
+    // Equal bytes in another array are sealed on their own.
+    j.sealAhead(bytes(7));
+    await j.append(bytes(7));
+    expect(await j.load()).toEqual([typed, typed, bytes(7)]);
+    const raw = await rawOpen(WORK_DATABASE_PREFIX + id, 2);
+    try {
+      const stored = await rawRequest(raw, 'updates', 'readonly', (s) => s.getAll());
+      const ivs = new Set(stored.map((e: { iv: Uint8Array }) => [...e.iv].join()));
+      expect(ivs.size).toBe(3);
+    } finally {
+      raw.close();
+    }
+  });
+
   test('versions: refused on an empty journal, listed newest first, replayed up to their head', async () => {
     const j = await journal(freshWorkId());
     expect(await rejection(j.history.mark('manual', ''))).toBe('Save the manuscript before creating a version.');
@@ -144,6 +166,37 @@ describe('Journal', () => {
     const never = freshWorkId();
     await eraseWork(never);
     expect(await rejection(openJournal(never))).toBe('MIRL_WORK_ERASED');
+  });
+
+  test('a marker set by another connection between writes refuses each write and leaves every store as it was', async () => {
+    const id = freshWorkId();
+    const j = await journal(id);
+    const head = await j.append(bytes(1));
+    await j.history.mark('manual', 'avant');
+    // Another tab erasing this work: here only the marker, so that a write that went through would show.
+    const other = await rawOpen(WORK_DATABASE_PREFIX + id, 2);
+    const contents = async () =>
+      Promise.all(['metadata', 'updates', 'versions'].map((store) => rawRequest(other, store, 'readonly', (s) => s.getAllKeys())));
+    try {
+      await rawRequest(other, 'metadata', 'readwrite', (s) => s.put(true, 'erased'));
+      const before = await contents();
+      const writes: [string, () => Promise<unknown>][] = [
+        ['append', () => j.append(bytes(2))],
+        ['a second append', () => j.append(bytes(3))],
+        ['merged state', () => j.mergedState.write(bytes(9, 9), head)],
+        ['version', () => j.history.mark('manual', 'après')],
+        ['receipt', () => j.permanence.save('A'.repeat(43), new TextEncoder().encode('{}'))],
+        ['restore', () => j.archive.restore(archive([1]), 'a'.repeat(64))],
+      ];
+      for (const [name, write] of writes) expect([name, await rejection(write())]).toEqual([name, 'MIRL_WORK_ERASED']);
+      expect(await contents()).toEqual(before);
+      // Appends made at once, as a burst of saves would, are refused alike.
+      const burst = await Promise.all([1, 2, 3].map((n) => rejection(j.append(bytes(n, n)))));
+      expect(burst).toEqual(['MIRL_WORK_ERASED', 'MIRL_WORK_ERASED', 'MIRL_WORK_ERASED']);
+      expect(await contents()).toEqual(before);
+    } finally {
+      other.close();
+    }
   });
 });
 

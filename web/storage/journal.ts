@@ -67,6 +67,12 @@ export interface Journal {
   };
   /** Seals and adds one update; resolves with the head the store assigned. */
   append(update: Uint8Array): Promise<number>;
+  /**
+   * Starts sealing `update` now, for an `append` of these very bytes (the same array, unchanged)
+   * that may follow: that append then only waits for the seal's end. Bytes never appended are
+   * dropped with their envelope.
+   */
+  sealAhead(update: Uint8Array): void;
   readonly history: {
     /** Every version, newest first (head descending, then `createdAt` descending). */
     list(): Promise<VersionRecord[]>;
@@ -141,6 +147,8 @@ const ARCHIVE_HASH = /^[0-9a-f]{64}$/;
 
 function journalOn(database: IDBDatabase, key: CryptoKey): Journal {
   const guarded = { tombstone: true } as const;
+  // Envelopes sealed ahead, by the very bytes they seal.
+  const sealedAhead = new WeakMap<Uint8Array, Promise<SealedEnvelope>>();
 
   const readVersion = async (versionId: string): Promise<VersionRecord> => {
     const stored = await transact(database, ['metadata', 'versions'], 'readonly', (tx) => request(tx.objectStore('versions').get(versionId)), guarded);
@@ -224,9 +232,18 @@ function journalOn(database: IDBDatabase, key: CryptoKey): Journal {
     },
 
     async append(update) {
-      const envelope = await seal(key, JOURNAL_UPDATE_AAD, update);
+      const ahead = sealedAhead.get(update);
+      sealedAhead.delete(update);
+      const envelope = await (ahead ?? seal(key, JOURNAL_UPDATE_AAD, update));
       const head = await transact(database, ['metadata', 'updates'], 'readwrite', (tx) => request(tx.objectStore('updates').add(envelope)), guarded);
       return head as number;
+    },
+
+    sealAhead(update) {
+      const sealing = seal(key, JOURNAL_UPDATE_AAD, update);
+      // A failure counts only for the append that uses it, which seals nothing else.
+      sealing.catch(() => undefined);
+      sealedAhead.set(update, sealing);
     },
 
     history: {

@@ -8,6 +8,12 @@ export const SAVE_DELAY_MS = 120;
 const noop = () => undefined;
 
 /**
+ * Up to this many pending updates are merged and sealed as they arrive, so that the save only
+ * writes; a longer run (a paste, a sync) is merged and sealed when it is saved.
+ */
+const AHEAD_UPDATES = 16;
+
+/**
  * Collects updates and appends them, merged, 120 ms after the first one or at the next `flush`.
  * While saving has failed, updates are still collected but no timer is set: the next explicit
  * `flush` tries again with everything pending.
@@ -21,6 +27,8 @@ export class SavePipeline {
   private appends = 0;
   private loopEnded: Promise<void> = Promise.resolve();
   private stopped = false;
+  /** The pending updates merged and being sealed, while `first` and `count` still describe the queue. */
+  private ahead: { readonly first: Uint8Array; readonly count: number; readonly bytes: Uint8Array } | undefined;
 
   /**
    * @param journal where the merged updates go
@@ -28,7 +36,7 @@ export class SavePipeline {
    * @param wrote called after a flush that wrote something and left the work saved
    */
   constructor(
-    private readonly journal: Pick<WriterJournal, 'append'>,
+    private readonly journal: Pick<WriterJournal, 'append' | 'sealAhead'>,
     private readonly changed: () => void,
     private readonly wrote: () => void,
   ) {}
@@ -69,6 +77,17 @@ export class SavePipeline {
     if (this.current !== 'failed') this.current = 'pending';
     this.changed();
     if (this.timerHandle === undefined && this.current !== 'failed') this.timerHandle = setTimeout(() => void this.flush(), SAVE_DELAY_MS);
+    this.prepare();
+  }
+
+  /** Merges and starts sealing what the next save will write, while nothing is being written. */
+  private prepare(): void {
+    this.ahead = undefined;
+    const n = this.queue.length;
+    if (!this.journal.sealAhead || this.running || this.stopped || this.current === 'failed' || n > AHEAD_UPDATES) return;
+    const bytes = n === 1 ? this.queue[0] : mergeBounded(this.queue);
+    this.journal.sealAhead(bytes);
+    this.ahead = { first: this.queue[0], count: n, bytes };
   }
 
   /** Writes everything pending now. Never rejects: read `state` afterwards. */
@@ -87,7 +106,10 @@ export class SavePipeline {
     try {
       while (this.queue.length > 0) {
         const n = this.queue.length;
-        await this.journal.append(n === 1 ? this.queue[0] : mergeBounded(this.queue.slice(0, n)));
+        const ahead = this.ahead;
+        this.ahead = undefined;
+        const ready = ahead !== undefined && ahead.count === n && ahead.first === this.queue[0];
+        await this.journal.append(ready ? ahead.bytes : n === 1 ? this.queue[0] : mergeBounded(this.queue.slice(0, n)));
         // Updates that arrived during the append stay for the next round.
         this.queue.splice(0, n);
         this.appends++;

@@ -14,7 +14,7 @@ export type SaveState = 'saved' | 'pending' | 'failed';
  * `permanence` keeps no receipts.
  */
 export type WriterJournal = Pick<Journal, 'load' | 'append' | 'close'> &
-  Partial<Pick<Journal, 'opening' | 'mergedState' | 'history' | 'archive' | 'identity' | 'signingPublicKey' | 'permanence'>>;
+  Partial<Pick<Journal, 'sealAhead' | 'opening' | 'mergedState' | 'history' | 'archive' | 'identity' | 'signingPublicKey' | 'permanence'>>;
 
 /** Writes the first content of a work whose journal holds nothing yet. */
 export type Initialize = (doc: Y.Doc) => void | Promise<void>;

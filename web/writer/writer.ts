@@ -50,7 +50,8 @@ export class Writer {
       this.merges.appended(head, update.length);
       return head;
     };
-    this.saves = new SavePipeline({ append }, () => this.notify(), () => {
+    const sealAhead = journal.sealAhead ? (update: Uint8Array) => journal.sealAhead?.(update) : undefined;
+    this.saves = new SavePipeline({ append, sealAhead }, () => this.notify(), () => {
       this.history.afterWrite();
       this.merges.afterSave();
     });
