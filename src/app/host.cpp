@@ -61,6 +61,7 @@ Outcome<> Host::setup(GtkApplication* app) {
   WebKitWebView* view = create_web_view(
       {folders_.data, folders_.cache, *ctx_.policy, {globals}, options_.automation, relay_binding_});
 
+  timing_mark("webview-created");
   // 5. The bridge, with every command, this run's secrets and the device
   //    secret the page's local keys are wrapped under; then the one window.
   auto token = random_hex(32);
@@ -70,6 +71,7 @@ Outcome<> Host::setup(GtkApplication* app) {
                                      std::move(*token), std::move(*nonce), page_key_.get());
   timing_mark("device-key");
   bridge_->attach(view, ctx_.window.label);
+  timing_mark("bridge-attached");
   window_ = std::make_unique<MainWindow>(ctx_.window, ctx_.icon, view, app, ended_);
   if (!window_->window()) return Outcome<>::fail("the main window could not be created");
 

@@ -1,12 +1,16 @@
 #include "app/scheme.h"
 
 #include "app/assets.h"
+#include "app/test_timing.h"
 
 namespace mirl {
 namespace {
 
 void serve_request(WebKitURISchemeRequest* request, gpointer user) {
   const std::string& policy = *static_cast<const std::string*>(user);
+  static bool first = true;
+  if (first) timing_mark("first-asset-requested");
+  first = false;
   auto served = serve_asset(request_path_of(webkit_uri_scheme_request_get_uri(request)), policy);
   if (!served) {
     g_autoptr(GError) error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Asset unavailable");

@@ -95,6 +95,7 @@ struct Run {
 // application id alone cannot promise one writer).
 void on_startup(GApplication*, gpointer data) {
   auto* run = static_cast<Run*>(data);
+  timing_mark("app-startup");
   for (const std::string& folder : {run->folders.data, run->folders.cache, run->folders.config})
     if (auto made = make_private_folder(folder); !made) fatal(std::string(kStartFailed) + ": " + made.error);
   // The test build's WebDriver sessions follow one another on one profile.
@@ -110,6 +111,7 @@ void on_startup(GApplication*, gpointer data) {
 // only brings the window forward.
 void on_activate(GApplication* app, gpointer data) {
   auto* run = static_cast<Run*>(data);
+  timing_mark("app-activate");
   if (run->host) {
     run->host->present();
     return;
@@ -146,6 +148,7 @@ int run_host(int argc, char** argv) {
   // 5. The toolkit, then the application: one instance per user session
   //    (a second launch hands over to the first and ends with status 0).
   if (!gtk_init_check(nullptr, nullptr)) fatal(std::string(kStartFailed) + ": cannot open the display");
+  timing_mark("toolkit-ready");
   g_set_prgname(ctx.identifier.c_str());
   g_set_application_name(ctx.product_name.c_str());
 

@@ -6,6 +6,7 @@
 #include "app/navigation.h"
 #include "app/scheme.h"
 #include "app/test_certificate.h"
+#include "app/test_timing.h"
 
 namespace mirl {
 
@@ -16,6 +17,7 @@ WebKitWebView* create_web_view(const WebViewSetup& setup) {
       webkit_website_data_manager_new("base-data-directory", (setup.data_dir + "/webview").c_str(),
                                       "base-cache-directory", (setup.cache_dir + "/webview").c_str(), nullptr);
   g_autoptr(WebKitWebContext) context = webkit_web_context_new_with_website_data_manager(manager);
+  timing_mark("web-context-made");
   // One local page: no memory spent caching pages for back and forward.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_asset_scheme(context, setup.policy);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/assets.h"
+#include "app/test_timing.h"
 
 namespace mirl {
 namespace {
@@ -54,7 +55,6 @@ MainWindow::MainWindow(const WindowConfig& config, const std::string& icon_path,
   geometry.min_height = config.min_height;
   gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   gtk_widget_set_name(GTK_WIDGET(window_), config.label.c_str());
-  set_icon(window_, icon_path);
 
   delete_ = SignalConnection(window_, g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this));
   // The page's own window.close() is a close request like any other.
@@ -63,7 +63,12 @@ MainWindow::MainWindow(const WindowConfig& config, const std::string& icon_path,
   destroy_ = SignalConnection(window_, g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this));
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // The load first: it starts the web process, whose own start-up is the
+  // longest step before the page runs; the icon and the window are made
+  // meanwhile.
   webkit_web_view_load_uri(view_, ("app://localhost/" + config.page).c_str());
+  timing_mark("load-started");
+  set_icon(window_, icon_path);
   gtk_widget_show_all(GTK_WIDGET(window_));
 }
 
