@@ -27,7 +27,8 @@ function typing(j: ReturnType<typeof journal>) {
   doc.on('update', (update: Uint8Array) => pipeline.add(update));
   const text = doc.getText('scene');
   const type = (s: string) => [...s].forEach((c) => text.insert(text.length, c));
-  return { pipeline, type, text: () => text.toString() };
+  const paste = (s: string) => text.insert(text.length, s);
+  return { pipeline, type, paste, text: () => text.toString() };
 }
 
 /** The text a fresh document holds after the given appends. */
@@ -97,6 +98,20 @@ describe('SavePipeline sealing ahead', () => {
     expect(t.pipeline.state).toBe('saved');
     expect(j.appended).toHaveLength(1);
     expect(j.sealed).not.toContain(j.appended[0]);
+    expect(replayed(j.appended)).toBe(t.text());
+    t.pipeline.stop();
+  });
+
+  test('a large paste and the keys after it are not sealed again at each key, and are saved whole', async () => {
+    const j = journal();
+    const t = typing(j);
+    t.type('a');
+    expect(j.sealed).toHaveLength(1);
+    t.paste('p'.repeat(70_000));
+    t.type('bc');
+    expect(j.sealed).toHaveLength(1);
+    await t.pipeline.flush();
+    expect(j.appended).toHaveLength(1);
     expect(replayed(j.appended)).toBe(t.text());
     t.pipeline.stop();
   });

@@ -12,6 +12,11 @@ const noop = () => undefined;
  * writes; a longer run (a paste, a sync) is merged and sealed when it is saved.
  */
 const AHEAD_UPDATES = 16;
+/**
+ * Nor past this many bytes: a large paste would be merged and sealed again at every keystroke that
+ * follows it within the delay, for a gain of a millisecond.
+ */
+const AHEAD_BYTES = 64 * 1024;
 
 /**
  * Collects updates and appends them, merged, 120 ms after the first one or at the next `flush`.
@@ -85,6 +90,9 @@ export class SavePipeline {
     this.ahead = undefined;
     const n = this.queue.length;
     if (!this.journal.sealAhead || this.running || this.stopped || this.current === 'failed' || n > AHEAD_UPDATES) return;
+    let size = 0;
+    for (const update of this.queue) size += update.length;
+    if (size > AHEAD_BYTES) return;
     const bytes = n === 1 ? this.queue[0] : mergeBounded(this.queue);
     this.journal.sealAhead(bytes);
     this.ahead = { first: this.queue[0], count: n, bytes };
