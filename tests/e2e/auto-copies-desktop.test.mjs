@@ -53,7 +53,7 @@ function driver(session) {
       await wait('!!document.querySelector("#work-panel .keep-copy")', 'the copy panel');
     },
     /** Types at the end of the scene through the editor, without closing the panel. */
-    async typeAtEnd(text, ms = 20000) {
+    async typeAtEnd(text, ms = 20000, { revealEnd = false } = {}) {
       await session.run(
         `const content = document.querySelector('.atelier .cm-content');
          content.focus();
@@ -65,7 +65,20 @@ function driver(session) {
          document.execCommand('insertText', false, args[0]);`,
         [text],
       );
-      await wait(`document.querySelector('.save-state')?.classList.contains('saved') && document.querySelector('.atelier .cm-content').textContent.includes(${JSON.stringify(text.slice(-20))})`, 'the text saved', ms);
+      const end = JSON.stringify(text.slice(-20));
+      if (revealEnd) {
+        // One very long line is drawn only around what is in view, and on a loaded machine the view
+        // may not have followed the caret yet: once saved, bring the end into view as an author would.
+        await wait(`document.querySelector('.save-state')?.classList.contains('saved')`, 'the text saved', ms);
+        await session.type('.atelier .cm-content', '\uE009\uE010\uE000');
+      }
+      await wait(`document.querySelector('.save-state')?.classList.contains('saved') && document.querySelector('.atelier .cm-content').textContent.includes(${end})`, 'the text saved', ms).catch(async (error) => {
+        // Say which half is missing: the save, or the text at the end of the editor.
+        const seen = await js(
+          `({ state: document.querySelector('.save-state')?.className, title: document.querySelector('.save-state')?.title, shown: document.querySelector('.atelier .cm-content').textContent.length, end: document.querySelector('.atelier .cm-content').textContent.includes(${end}) })`,
+        );
+        throw new Error(`${error.message}: ${JSON.stringify(seen)}`, { cause: error });
+      });
     },
     /** Opens a copy file with its code through "Ouvrir une copie" and adds it to the library. */
     async openCopy(path, code, expected) {
@@ -189,7 +202,7 @@ describe('desktop automatic copies', () => {
     const marker = ` Fin du grand passage ${Date.now()}.`;
     const big = 'Le fleuve charrie des glaces et des branches. '.repeat(40000) + marker;
     // Saving nearly two million characters takes a while on a loaded machine.
-    await app.typeAtEnd(big, 90000);
+    await app.typeAtEnd(big, 90000, { revealEnd: true });
     await until(async () => (await app.status())?.startsWith('Actualisation de la copie…'), COPY_WAIT, 'a copy being written');
     await desktop.closeWindow();
     await until(async () => (await desktop.windows()).length === 0, 30000, 'the window to close');
